@@ -1,0 +1,1 @@
+#include "maths/Frustum.h"
