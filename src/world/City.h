@@ -1,0 +1,50 @@
+// The static scenery: the city model and, for the night-sky background, the sky, each compiled
+// into one display list, plus an axis-aligned box per building for collisions and camera placing.
+#pragma once
+
+#include "maths/NiftyMaths.h"
+
+#include <cstdint>
+
+class MS3D;
+struct SETTINGS;
+struct Texture;
+
+// The box of one building.  Reaches down (or up) to the ground plane y = 0.
+struct BUILDING_BOX {
+    VECTOR3D maxCorner; // largest x, y, z of the building's vertices; y never below 0
+    VECTOR3D minCorner; // smallest x, y, z; y never above 0
+    VECTOR3D centre;    // (maxCorner + minCorner) / 2
+};
+
+// The one inside-a-building rule of the world: strictly inside in x and z and strictly below
+// the roof; there is no lower bound, so a point under the ground beneath a roof is inside.
+inline bool InsideBuilding(const BUILDING_BOX& b, VECTOR3D p) {
+    return b.maxCorner.y > p.y && b.maxCorner.x > p.x && p.x > b.minCorner.x &&
+           b.maxCorner.z > p.z && p.z > b.minCorner.z;
+}
+
+class ONECITY {
+  public:
+    ONECITY() = default;
+    ~ONECITY() = default; // the world calls Cleanup before deleting the city
+    ONECITY(const ONECITY&) = delete;
+    ONECITY& operator=(const ONECITY&) = delete;
+
+    // Once, with the scene's context current.  Loads "c.qpk" (and "b1.qpk" when BGTYPE is not
+    // 0), builds the boxes and display lists.  False when a package does not load, breaks the
+    // city's layout rules, or memory runs out; what was made stays for Cleanup.
+    bool Setup(SETTINGS* settings);
+    // Every frame after Setup succeeded: the sky when bgType > 0, then the city.
+    void Draw(int bgType);
+    // Releases models, textures, boxes and lists; safe to call again.
+    void Cleanup();
+
+    MS3D* model = nullptr;             // the city model
+    unsigned int cityList = 0;         // display list of the city
+    Texture* textures = nullptr;       // the city package's textures, material order
+    Texture* skyTextures = nullptr;    // the sky package's textures; none for the fog background
+    unsigned int skyList = 0;          // display list of the sky; 0 when there is none
+    int32_t numBuildings = 0;          // entries of buildings
+    BUILDING_BOX* buildings = nullptr; // one box per building group, in group order
+};
