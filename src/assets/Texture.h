@@ -1,0 +1,36 @@
+// A decoded image and the OpenGL texture built from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct Texture {
+    Texture() = default;
+    // Releases `pixels` and deletes the OpenGL texture (needs the context current when
+    // textureId is not 0).
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    Texture(Texture&& other) noexcept;
+    Texture& operator=(Texture&& other) noexcept;
+
+    // Decoded image, bottom row first, R,G,B(,A) per pixel; none before loading and after
+    // building.  Loaders fill it with pixels.reset(new unsigned char[size]).
+    std::unique_ptr<unsigned char[]> pixels;
+    uint32_t bitsPerPixel = 0; // 24 or 32
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t textureId = 0; // OpenGL texture name, 0 when none
+    uint32_t format = 0;    // GL_RGB (0x1907) or GL_RGBA (0x1908): layout of `pixels`
+};
+
+// With the OpenGL context current, on a loaded texture.  Makes a four-component GL texture
+// from `pixels` (alpha mode 1 = colour key on the bottom-left pixel, 2 = brightness, else
+// opaque; a 32-bit image keeps its own alpha), leaves it bound and releases `pixels`.
+// False (nothing shown) when there are no pixels or the RGBA buffer cannot be allocated.
+bool BuildTexture(Texture* texture, int alphaMode);
+
+// As BuildTexture, but alpha of pixel i is byte 0 of pixel i of `alpha` (both read with 3
+// bytes per pixel).  False when either has no pixels or `alpha` has fewer pixels than
+// `colour`.  Only the colour texture's pixels are released.
+bool BuildTGATextureWithAlpha(Texture* colour, Texture* alpha);
