@@ -1,0 +1,86 @@
+// Model and texture packages: resource archives of one MS3D model and its textures, or of
+// textures only.
+#include "assets/ModelPackage.h"
+
+#include "assets/JPGLoader.h"
+#include "assets/ResFile.h"
+#include "assets/TGALoader.h"
+
+#include <memory>
+
+namespace {
+
+// Every group's material must name a delivered texture, or be -1 (no material), so that
+// drawing with the package's textures never reads outside the array.
+bool MaterialsFit(const MS3D& model, uint32_t textureCount) {
+    for (int i = 0; i < model.numGroups; ++i) {
+        const int material = model.groups[i].materialIndex;
+        if (material != -1 && (material < 0 || static_cast<uint32_t>(material) >= textureCount))
+            return false;
+    }
+    return true;
+}
+
+bool LoadTGALump(RESFILE& archive, int lump, Texture* texture) {
+    return archive.SeekLump(lump) && LoadTGA2(texture, &archive.stream) &&
+           BuildTexture(texture, static_cast<int>(archive.directory[lump].alphaMode));
+}
+
+bool LoadJPGLump(RESFILE& archive, int lump, Texture* texture) {
+    void* data = nullptr;
+    if (!archive.LoadData(lump, &data))
+        return false;
+    std::unique_ptr<unsigned char[]> buffer(static_cast<unsigned char*>(data));
+    const RESLUMP& entry = archive.directory[lump];
+    return BuildJPGTexture(texture, buffer.get(), static_cast<long>(entry.size),
+                           static_cast<int>(entry.alphaMode));
+}
+
+} // namespace
+
+bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCount) {
+    if (!model || !textures || !textureCount)
+        return false;
+    RESFILE archive; // closes the archive on every return
+    if (!archive.Open(path))
+        return false;
+    if (!archive.SeekLump(0) || !model->LoadFromFStream(&archive.stream))
+        return false;
+
+    const uint32_t count = archive.header.lumpCount - 1; // lump 0 exists: SeekLump(0) passed
+    if (!MaterialsFit(*model, count))
+        return false;
+    *textureCount = static_cast<int>(count);
+    *textures = new Texture[count];
+
+    for (uint32_t i = 0; i < count; ++i) {
+        const int lump = static_cast<int>(i + 1);
+        if (!archive.SeekLump(lump))
+            return false;
+        const uint32_t type = archive.directory[lump].type;
+        if (type == kResLumpTGA && !LoadTGALump(archive, lump, &(*textures)[i]))
+            return false;
+        if (type == kResLumpJPEG && !LoadJPGLump(archive, lump, &(*textures)[i]))
+            return false;
+    }
+    return true;
+}
+
+bool LoadTexturesFromDataFile(const char* path, Texture** textures, int* textureCount) {
+    if (!textures || !textureCount)
+        return false;
+    RESFILE archive;
+    if (!archive.Open(path))
+        return false;
+
+    const uint32_t count = archive.header.lumpCount;
+    *textureCount = static_cast<int>(count);
+    *textures = new Texture[count];
+    for (uint32_t i = 0; i < count; ++i) {
+        if (archive.directory[i].type != kResLumpTGA)
+            continue;
+        if (!LoadTGALump(archive, static_cast<int>(i), &(*textures)[i]))
+            return false;
+    }
+    return true;
+}
