@@ -1,1 +1,141 @@
+// The city: loading, building boxes and the display lists of the city and the night sky.
 #include "world/City.h"
+
+#include "assets/ModelPackage.h"
+#include "host/Settings.h"
+
+#include <GL/gl.h>
+
+#include <new>
+#include <string>
+
+namespace {
+
+// Groups with these materials are buildings; material 10 is the blended pass on the last group.
+constexpr int kFirstBuildingMaterial = 1;
+constexpr int kLastBuildingMaterial = 7;
+constexpr int kBlendedMaterial = 10;
+
+bool IsBuilding(const MS3D_GROUP& g) {
+    return g.materialIndex >= kFirstBuildingMaterial && g.materialIndex <= kLastBuildingMaterial;
+}
+
+void FillBox(const MS3D& model, const MS3D_GROUP& group, BUILDING_BOX* box) {
+    box->maxCorner = VECTOR3D(-9999, 0, -9999);
+    box->minCorner = VECTOR3D(9999, 0, 9999);
+    VECTOR3D& lo = box->minCorner;
+    VECTOR3D& hi = box->maxCorner;
+    for (int k = 0; k < group.numTriangles; ++k) {
+        const int tri = group.triangleIndices[k];
+        if (tri >= model.numTriangles)
+            continue; // the loader rejects such models; never read past the array
+        for (const uint16_t vi : model.triangles[tri].vertexIndices) {
+            if (vi >= model.numVertices)
+                continue;
+            const VECTOR3D p = model.vertices[vi].position;
+            if (lo.x > p.x)
+                lo.x = p.x;
+            if (lo.y > p.y)
+                lo.y = p.y;
+            if (lo.z > p.z)
+                lo.z = p.z;
+            if (p.x > hi.x)
+                hi.x = p.x;
+            if (p.y > hi.y)
+                hi.y = p.y;
+            if (p.z > hi.z)
+                hi.z = p.z;
+        }
+    }
+    VECTOR3D sum(hi.x + lo.x, hi.y + lo.y, hi.z + lo.z);
+    box->centre = sum / 2.0f;
+}
+
+} // namespace
+
+bool ONECITY::Setup(SETTINGS* settings) {
+    model = new (std::nothrow) MS3D();
+    if (!model)
+        return false;
+    const std::string dataPath = settings->dataPath;
+    const std::string cityPath = dataPath + "c.qpk";
+    int count = 0;
+    if (!LoadModel(cityPath.c_str(), model, &textures, &count))
+        return false;
+    // The blended pass binds texture 10: a package without it cannot be drawn.
+    if (count <= kBlendedMaterial)
+        return false;
+
+    numBuildings = 0;
+    for (int g = 0; g < model->numGroups; ++g)
+        if (IsBuilding(model->groups[g]))
+            ++numBuildings;
+    buildings = new (std::nothrow) BUILDING_BOX[numBuildings]();
+    if (!buildings) {
+        numBuildings = 0;
+        return false;
+    }
+    for (int g = 0, k = 0; g < model->numGroups; ++g)
+        if (IsBuilding(model->groups[g]))
+            FillBox(*model, model->groups[g], &buildings[k++]);
+
+    cityList = glGenLists(1);
+    glNewList(cityList, GL_COMPILE);
+    for (int m = 0; m < model->numMaterials; ++m) {
+        if (m == kBlendedMaterial)
+            continue;
+        glBindTexture(GL_TEXTURE_2D, m < count ? textures[m].textureId : 0);
+        for (int g = 0; g < model->numGroups; ++g)
+            if (model->groups[g].materialIndex == m)
+                model->DrawGroup(g);
+    }
+    glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    model->DrawGroup(model->numGroups - 1);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEndList();
+
+    skyTextures = nullptr;
+    skyList = 0;
+    if (settings->BGTYPE == 0)
+        return true;
+
+    // The night sky: compiled once, then only its textures are kept (the list binds them).
+    MS3D sky;
+    const std::string skyPath = dataPath + "b1.qpk";
+    int skyCount = 0;
+    if (!LoadModel(skyPath.c_str(), &sky, &skyTextures, &skyCount))
+        return false;
+    sky.Scale(500.0f);
+    skyList = glGenLists(1);
+    glNewList(skyList, GL_COMPILE);
+    glDisable(GL_LIGHTING);
+    sky.Render(skyTextures);
+    glEnable(GL_LIGHTING);
+    glEndList();
+    return true;
+}
+
+void ONECITY::Draw(int bgType) {
+    if (!model || !textures)
+        return;
+    if (bgType > 0)
+        glCallList(skyList);
+    glCallList(cityList);
+}
+
+void ONECITY::Cleanup() {
+    delete model;
+    model = nullptr;
+    delete[] textures;
+    textures = nullptr;
+    delete[] buildings;
+    buildings = nullptr;
+    numBuildings = 0;
+    delete[] skyTextures;
+    skyTextures = nullptr;
+    glDeleteLists(cityList, 1);
+    glDeleteLists(skyList, 1);
+}

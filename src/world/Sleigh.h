@@ -67,3 +67,7 @@ class ONESLEIGH {
     void MoveFollowers(double dt, double total);
     void UpdateTrail(double dt);
 };
+
+// Opacity of trail sample j of trailLength: 0 at the head, then fading linearly from
+// 0.75 * (trailLength - 1) / trailLength to 0.75 / trailLength at the tail.
+float TrailAlpha(int j, int trailLength);
