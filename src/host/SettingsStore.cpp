@@ -85,9 +85,14 @@ void SettingsStore::Read() {
     if (error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT)
         return; // first run: an empty store
     file_ = std::make_unique<KeyFile>();
-    if (error->domain != G_KEY_FILE_ERROR) {
-        // Unreadable (permissions, a folder in the way...): keep it where it is.  Saving will
-        // report its own failure or replace it.
+    // A key-file error on a regular file means its content is bad (GLib reports a folder in
+    // its place as a parse error too).
+    const bool unparsable =
+        error->domain == G_KEY_FILE_ERROR && g_file_test(path_.c_str(), G_FILE_TEST_IS_REGULAR);
+    if (!unparsable) {
+        // Unreadable (permissions, a folder in the way...): the stored choices may still be
+        // fine, so this run neither moves nor overwrites the file.
+        readOnly_ = !(error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOTDIR);
         std::fprintf(stderr, "tinselgrove: cannot read preferences \"%s\": %s; using defaults\n",
                      path_.c_str(), error->message);
         return;
@@ -104,6 +109,7 @@ void SettingsStore::Read() {
                      "tinselgrove: preferences \"%s\" are damaged (%s) and could not be moved "
                      "aside; using defaults\n",
                      path_.c_str(), error->message);
+        readOnly_ = true; // keep it: a reset must not replace it
     }
 }
 
@@ -149,6 +155,12 @@ void SettingsStore::SetInteger(const char* key, int64_t value) {
 }
 
 bool SettingsStore::Synchronize() {
+    if (readOnly_) {
+        std::fprintf(stderr,
+                     "tinselgrove: preferences not saved: \"%s\" exists but could not be read\n",
+                     path_.c_str());
+        return false;
+    }
     OwnedText folder(g_path_get_dirname(path_.c_str()));
     if (g_mkdir_with_parents(folder.get(), 0700) != 0) {
         std::fprintf(stderr, "tinselgrove: cannot create the preferences folder \"%s\"\n",

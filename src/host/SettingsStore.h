@@ -1,10 +1,11 @@
 // The persistent per-module preference store: a GLib key file named after the module,
 // "$XDG_CONFIG_HOME/tinselgrove/<module>.ini" (XDG_CONFIG_HOME defaulting to ~/.config).
 //
-// Absent or unreadable keys read NO / 0.  A file that cannot be parsed is moved aside (kept
-// as "<file>.corrupt", or with a number after it), reported once on standard error and
-// treated as empty.  Synchronize writes a temporary file and renames it over the store, so
-// a crash mid-save leaves either the old or the new file, never a torn one.
+// Absent or mistyped keys read NO / 0.  A file that exists but cannot be read is left alone
+// for the run (reported, treated as empty, never overwritten).  A file that cannot be parsed is
+// moved aside (kept as "<file>.corrupt", or with a number after it), reported once on standard
+// error and treated as empty.  Synchronize writes a temporary file and renames it over the store,
+// so a crash mid-save leaves either the old or the new file, never a torn one.
 //
 // Main thread only.  Loading and saving the SETTINGS record are separate, so the host can
 // load, apply one-run overrides in memory, and never write them.
@@ -67,6 +68,7 @@ class SettingsStore {
     void Read();
     std::string path_;
     std::string movedAside_;
+    bool readOnly_ = false; // the file exists but could not be read: never overwrite it
     struct KeyFile;
     std::unique_ptr<KeyFile> file_;
 };

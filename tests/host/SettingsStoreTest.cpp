@@ -1,0 +1,296 @@
+#include "host/SettingsStore.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points XDG_CONFIG_HOME at a fresh folder for one test and restores it afterwards.
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadOld_ = old != nullptr;
+        if (old)
+            old_ = old;
+        setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+        fs::create_directories(folder());
+    }
+    void TearDown() override {
+        if (hadOld_)
+            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string folder() const { return dir_.path() + "/tinselgrove"; }
+    std::string storeFile() const { return folder() + "/wqGlimmerbaySS.ini"; }
+    void WriteStore(const std::string& text) const {
+        dir_.Write("tinselgrove/wqGlimmerbaySS.ini", text);
+    }
+    std::string ReadStore() const {
+        auto bytes = dir_.Read("tinselgrove/wqGlimmerbaySS.ini");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static ino_t Inode(const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    tgtest::TempDir dir_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+// A record whose every field differs from the defaults, so a load visibly overwrites it.
+SETTINGS Scrambled() {
+    SETTINGS s;
+    s.NUM_SNOW = -7;
+    s.TRAILLENGTH = -7;
+    s.WANTTRAIL = false;
+    s.WANTSNOW = false;
+    s.BGTYPE = -7;
+    s.WANTSOUND = false;
+    s.PLAYMUSIC = true;
+    s.SelectedTune = -7;
+    return s;
+}
+
+void ExpectDefaults(const SETTINGS& s, bool mainMonitorOnly) {
+    EXPECT_EQ(s.NUM_SNOW, 3000);
+    EXPECT_EQ(s.TRAILLENGTH, 20);
+    EXPECT_TRUE(s.WANTTRAIL);
+    EXPECT_TRUE(s.WANTSNOW);
+    EXPECT_EQ(s.BGTYPE, 1);
+    EXPECT_TRUE(s.WANTSOUND);
+    EXPECT_FALSE(s.PLAYMUSIC);
+    EXPECT_EQ(s.SelectedTune, 58);
+    EXPECT_FALSE(mainMonitorOnly);
+}
+
+TEST_F(SettingsStoreTest, PathFollowsXdgConfigHome) {
+    EXPECT_EQ(SettingsStore::PathFor("wqGlimmerbaySS"), storeFile());
+    EXPECT_EQ(SettingsStore().path(), storeFile());
+
+    setenv("HOME", "/home/someone", 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsStore::PathFor("m"), "/home/someone/.config/tinselgrove/m.ini");
+    setenv("XDG_CONFIG_HOME", "relative/dir", 1); // not absolute: ignored
+    EXPECT_EQ(SettingsStore::PathFor("m"), "/home/someone/.config/tinselgrove/m.ini");
+}
+
+TEST_F(SettingsStoreTest, EmptyStoreIsResetToTheDefaults) {
+    fs::remove_all(folder()); // first run: not even the folder exists
+    SettingsStore store;
+    SETTINGS s = Scrambled();
+    bool mainOnly = true;
+    ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+    ExpectDefaults(s, mainOnly);
+
+    SettingsStore reread;
+    EXPECT_EQ(reread.StringForKey("version"), "1.0");
+    for (const PreferenceKey& key : kPreferenceKeys) {
+        ASSERT_TRUE(reread.HasKey(key.key)) << key.key;
+        const int64_t stored = key.type == PreferenceKey::Type::Bool
+                                   ? reread.BoolForKey(key.key)
+                                   : reread.IntegerForKey(key.key);
+        EXPECT_EQ(stored, key.defaultValue) << key.key;
+    }
+}
+
+TEST_F(SettingsStoreTest, VersionRule) {
+    struct Case {
+        const char* version; // nullptr: no "version" key
+        bool reset;
+    };
+    const Case cases[] = {
+        {nullptr, true}, {"0.9", true}, {"", true}, {"1.0 ", true}, {"1.0", false}};
+    for (const Case& c : cases) {
+        std::string text = "[wqGlimmerbaySS]\nNumSnow=500\nBGType=0\n";
+        if (c.version)
+            text += std::string("version=") + c.version + "\n";
+        WriteStore(text);
+        SettingsStore store;
+        SETTINGS s = Scrambled();
+        bool mainOnly = true;
+        ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+        const std::string label = c.version ? c.version : "(none)";
+        if (c.reset) {
+            ExpectDefaults(s, mainOnly);
+            EXPECT_EQ(SettingsStore().IntegerForKey("NumSnow"), 3000) << label;
+            EXPECT_EQ(SettingsStore().StringForKey("version"), "1.0") << label;
+        } else {
+            EXPECT_EQ(s.NUM_SNOW, 500);
+            EXPECT_EQ(s.BGTYPE, 0); // fog is kept
+            EXPECT_EQ(ReadStore(), text) << "a current store is not rewritten";
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, CurrentStoreIsTakenAsItIs) {
+    // Absent keys read NO / 0, mistyped ones too; integers keep 64 bits or their low 32 bits.
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nSelectedTune=12\nTrailLength=abc\n"
+               "NumSnow=8589934597\nBGType=4294967297\nWantSnow=true\nPlayMusic=maybe\n");
+    SettingsStore store;
+    SETTINGS s = Scrambled();
+    bool mainOnly = true;
+    ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+    EXPECT_EQ(s.SelectedTune, 12);
+    EXPECT_EQ(s.TRAILLENGTH, 0);
+    EXPECT_EQ(s.NUM_SNOW, 8589934597LL);
+    EXPECT_EQ(s.BGTYPE, 1);
+    EXPECT_TRUE(s.WANTSNOW);
+    EXPECT_FALSE(s.PLAYMUSIC);
+    EXPECT_FALSE(s.WANTSOUND);
+    EXPECT_FALSE(s.WANTTRAIL);
+    EXPECT_FALSE(mainOnly);
+}
+
+TEST_F(SettingsStoreTest, SaveWritesTheNineKeysAndOverridesStayInMemory) {
+    SettingsStore store;
+    SETTINGS s;
+    bool mainOnly = false;
+    ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+
+    // A one-run override changes only the record.
+    s.BGTYPE = 0;
+    {
+        SETTINGS again;
+        bool m = true;
+        SettingsStore fresh;
+        ASSERT_TRUE(LoadPreferences(fresh, &again, &m));
+        EXPECT_EQ(again.BGTYPE, 1);
+    }
+
+    s.NUM_SNOW = 123;
+    s.TRAILLENGTH = 45;
+    s.WANTTRAIL = false;
+    s.WANTSNOW = false;
+    s.WANTSOUND = false;
+    s.PLAYMUSIC = true;
+    s.SelectedTune = 7;
+    ASSERT_TRUE(SavePreferences(store, s, true));
+
+    SettingsStore fresh;
+    SETTINGS loaded = Scrambled();
+    bool m = false;
+    ASSERT_TRUE(LoadPreferences(fresh, &loaded, &m));
+    EXPECT_EQ(loaded.NUM_SNOW, 123);
+    EXPECT_EQ(loaded.TRAILLENGTH, 45);
+    EXPECT_FALSE(loaded.WANTTRAIL);
+    EXPECT_FALSE(loaded.WANTSNOW);
+    EXPECT_EQ(loaded.BGTYPE, 0);
+    EXPECT_FALSE(loaded.WANTSOUND);
+    EXPECT_TRUE(loaded.PLAYMUSIC);
+    EXPECT_EQ(loaded.SelectedTune, 7);
+    EXPECT_TRUE(m);
+}
+
+TEST_F(SettingsStoreTest, SaveReplacesTheFileAtomically) {
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=10\n");
+    const std::string oldText = ReadStore();
+    // A second name for the old file: an in-place rewrite would show through it.
+    const std::string link = dir_.path() + "/old-link";
+    ASSERT_EQ(::link(storeFile().c_str(), link.c_str()), 0);
+    const ino_t before = Inode(storeFile());
+
+    SettingsStore store;
+    SETTINGS s;
+    s.NUM_SNOW = 99;
+    ASSERT_TRUE(SavePreferences(store, s, false));
+
+    EXPECT_NE(Inode(storeFile()), before) << "the new file is renamed into place";
+    auto linked = dir_.Read("old-link");
+    EXPECT_EQ(std::string(linked.begin(), linked.end()), oldText);
+    EXPECT_EQ(SettingsStore().IntegerForKey("NumSnow"), 99);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(folder())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST_F(SettingsStoreTest, LeftoverTemporaryFileOfACrashedSaveIsIgnored) {
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=10\n");
+    dir_.Write("tinselgrove/wqGlimmerbaySS.ini.K3J9QZ", "[wqGlimmerbaySS]\nversion=1.0\nNumS");
+    SettingsStore store;
+    SETTINGS s;
+    bool m = false;
+    ASSERT_TRUE(LoadPreferences(store, &s, &m));
+    EXPECT_EQ(s.NUM_SNOW, 10);
+}
+
+TEST_F(SettingsStoreTest, UnwritableStoreFailsAndKeepsTheRecord) {
+    // A plain file where the folder should be: nothing can be saved.
+    fs::remove_all(folder());
+    dir_.Write("tinselgrove", "not a folder");
+    SettingsStore store;
+    SETTINGS s = Scrambled();
+    bool mainOnly = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadPreferences(store, &s, &mainOnly));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("preferences"), std::string::npos) << err;
+    ExpectDefaults(s, mainOnly);
+    EXPECT_FALSE(SavePreferences(store, s, false));
+    auto bytes = dir_.Read("tinselgrove");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "not a folder");
+}
+
+TEST_F(SettingsStoreTest, CorruptStoreIsMovedAsideReportedOnceAndTreatedAsEmpty) {
+    const std::string garbage = "NumSnow=500\n[unterminated\n\xff\xfe";
+    for (int round = 0; round < 2; ++round) {
+        WriteStore(garbage);
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        SETTINGS s = Scrambled();
+        bool mainOnly = true;
+        ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        ExpectDefaults(s, mainOnly);
+        const std::string aside = storeFile() + (round == 0 ? ".corrupt" : ".corrupt.1");
+        EXPECT_EQ(store.movedAsidePath(), aside);
+        auto kept = dir_.Read("tinselgrove/" + fs::path(aside).filename().string());
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), garbage) << "kept, not deleted";
+        EXPECT_NE(err.find(aside), std::string::npos) << err;
+        EXPECT_EQ(err.find("damaged"), err.rfind("damaged")) << "reported once: " << err;
+        EXPECT_EQ(SettingsStore().StringForKey("version"), "1.0");
+    }
+    // The reset store is clean: a later run reports nothing.
+    testing::internal::CaptureStderr();
+    SettingsStore later;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(later.movedAsidePath().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, UnreadableStoreIsNeverOverwritten) {
+    // Something that exists but cannot be read as a file (here a folder in its place).
+    fs::create_directories(storeFile() + "/inside");
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    SETTINGS s = Scrambled();
+    bool mainOnly = true;
+    EXPECT_FALSE(LoadPreferences(store, &s, &mainOnly));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot read preferences"), std::string::npos) << err;
+    ExpectDefaults(s, mainOnly);
+    EXPECT_FALSE(SavePreferences(store, s, false));
+    EXPECT_TRUE(fs::is_directory(storeFile() + "/inside"));
+    EXPECT_TRUE(store.movedAsidePath().empty());
+}
+
+} // namespace
