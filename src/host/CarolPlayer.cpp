@@ -1,0 +1,106 @@
+#include "host/CarolPlayer.h"
+
+#include "host/FluidMidi.h"
+#include "host/TuneTable.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+constexpr float kPollSeconds = 30.0f;
+constexpr double kTailBeats = 4.0; // a tune counts as over 4 beats after its last event
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+CarolPlayer::CarolPlayer(ServiceFactory makeService) : makeService_(std::move(makeService)) {
+    if (!makeService_)
+        makeService_ = [] { return std::make_unique<FluidMidiService>(); };
+}
+
+CarolPlayer::~CarolPlayer() {
+    Release(false);
+}
+
+bool CarolPlayer::playMidi(const char* path) {
+    sequence.reset();
+    if (!service_)
+        service_ = makeService_();
+    if (!service_)
+        return false;
+    sequence = service_->LoadSequence(path);
+    if (!sequence)
+        return false;
+    sequenceLength = 0.0;
+    for (int i = 0; i < sequence->TrackCount(); ++i) {
+        const std::optional<double> last = sequence->TrackLastEventBeats(i);
+        if (last && *last + kTailBeats > sequenceLength)
+            sequenceLength = *last + kTailBeats;
+    }
+    player = service_->CreatePlayer(*sequence);
+    if (!player)
+        return false;
+    return player->Start();
+}
+
+int CarolPlayer::ChooseTune(const SETTINGS& settings, const char* resPath) const {
+    const std::string dir = resPath != nullptr ? resPath : "";
+    int selected = settings.SelectedTune;
+    // Only an edited preference store holds anything else; such a value asks for any carol.
+    if (selected < 0 || selected > kRandomTune)
+        selected = kRandomTune;
+    if (selected != kRandomTune)
+        return selected; // a missing file fails in playMidi and switches music off
+    // Drawing a tune whose file is absent would silence the music for the whole run, so the
+    // draw is among the files that are there.
+    std::vector<int> present;
+    for (int i = 0; i < kTuneCount; ++i)
+        if (IsFile(dir + MusicFiles[i]))
+            present.push_back(i);
+    if (present.empty())
+        return -1;
+    return present[static_cast<size_t>(std::rand()) % present.size()];
+}
+
+void CarolPlayer::Step(double dt, SETTINGS& settings, const char* resPath) {
+    musicDelay = static_cast<float>(static_cast<double>(musicDelay) - dt);
+    if (!(musicDelay < 0.0f))
+        return;
+    musicDelay = kPollSeconds;
+    if (player) {
+        const double t = player->CurrentBeats();
+        // NaN and infinity fail this test: a position that cannot be read counts as playing.
+        if (t > sequenceLength && t < std::numeric_limits<double>::max()) {
+            player->Stop();
+            player.reset();
+        }
+        if (player)
+            return;
+    }
+    const int tune = ChooseTune(settings, resPath);
+    if (tune < 0) {
+        settings.PLAYMUSIC = false;
+        return;
+    }
+    CurrentTune = tune;
+    const std::string path = std::string(resPath != nullptr ? resPath : "") + MusicFiles[tune];
+    if (!playMidi(path.c_str()))
+        settings.PLAYMUSIC = false;
+}
+
+void CarolPlayer::Release(bool musicOn) {
+    if (musicOn && player)
+        player->Stop();
+    player.reset();
+    sequence.reset();
+    service_.reset();
+}

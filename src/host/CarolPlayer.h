@@ -1,0 +1,47 @@
+// Carol playback on the main display: one tune after another from the resource directory, either
+// always the chosen tune or a random one each time, polled every 30 seconds.
+// All calls come from the view's thread; the MIDI service plays on its own threads.
+#pragma once
+
+#include "host/MidiService.h"
+#include "host/Settings.h"
+#include "host/ViewScene.h"
+
+#include <functional>
+#include <memory>
+
+class CarolPlayer final : public ViewMusic {
+  public:
+    using ServiceFactory = std::function<std::unique_ptr<MidiService>()>;
+
+    // The service is made when the first tune starts (none: FluidSynth with Debian's SoundFont).
+    explicit CarolPlayer(ServiceFactory makeService = {});
+    ~CarolPlayer() override;
+    CarolPlayer(const CarolPlayer&) = delete;
+    CarolPlayer& operator=(const CarolPlayer&) = delete;
+
+    // The carol step, after each accepted frame with its step dt (seconds), outside the preview
+    // and while PLAYMUSIC is set. Polls every 30 s and starts the next tune when one has ended;
+    // clears settings.PLAYMUSIC (for the run only) when the tune cannot be played.
+    void Step(double dt, SETTINGS& settings, const char* resPath) override;
+    // Stops the player if musicOn, then releases player, sequence and the MIDI service.
+    void Release(bool musicOn) override;
+
+    // Loads path, measures it and starts it playing; false on any failure of the file or the
+    // MIDI service (what was made stays until the next call or Release).
+    bool playMidi(const char* path);
+
+    // Fields of the view's carol state; read by tests.
+    std::unique_ptr<MidiSequence> sequence;
+    double sequenceLength = 0.0; // beats: latest last event over the tracks plus 4
+    std::unique_ptr<MidiPlayer> player;
+    int CurrentTune = 0;
+    float musicDelay = 0.0f; // seconds until the next poll
+
+  private:
+    // The tune to start now, or -1 when none can be played.
+    int ChooseTune(const SETTINGS& settings, const char* resPath) const;
+
+    ServiceFactory makeService_;
+    std::unique_ptr<MidiService> service_;
+};

@@ -1,0 +1,244 @@
+#include "host/FluidMidi.h"
+
+#include "host/MidiFile.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr double kSampleRate = 44100.0;
+constexpr int kBlockFrames = 512; // silent clock step: about 12 ms
+
+template <typename T, void (*Delete)(T*)> struct Deleter {
+    void operator()(T* p) const { Delete(p); }
+};
+using SettingsPtr =
+    std::unique_ptr<fluid_settings_t, Deleter<fluid_settings_t, delete_fluid_settings>>;
+using SynthPtr = std::unique_ptr<fluid_synth_t, Deleter<fluid_synth_t, delete_fluid_synth>>;
+using DriverPtr =
+    std::unique_ptr<fluid_audio_driver_t, Deleter<fluid_audio_driver_t, delete_fluid_audio_driver>>;
+using PlayerPtr = std::unique_ptr<fluid_player_t, Deleter<fluid_player_t, delete_fluid_player>>;
+
+// The screensaver keeps no run-time log: FluidSynth's own messages are dropped.
+void Quiet(int, const char*, void*) {}
+void SilenceFluidLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, Quiet, nullptr);
+    });
+}
+
+SettingsPtr MakeSettings() {
+    SilenceFluidLog();
+    SettingsPtr s(new_fluid_settings());
+    if (!s)
+        return s;
+    fluid_settings_setnum(s.get(), "synth.sample-rate", kSampleRate);
+    fluid_settings_setnum(s.get(), "synth.gain", 0.5);
+    // Samples load per instrument when a tune selects it: the first frame is not held up by
+    // reading the whole SoundFont.
+    fluid_settings_setint(s.get(), "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(s.get(), "player.reset-synth", 1);
+    return s;
+}
+
+// Steps the synth in real time into a discarded buffer, so that players advance when no audio
+// device exists.
+class SilentClock {
+  public:
+    explicit SilentClock(fluid_synth_t* synth) : thread_([this, synth] { Run(synth); }) {}
+    ~SilentClock() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    void Run(fluid_synth_t* synth) {
+        std::vector<float> left(kBlockFrames), right(kBlockFrames);
+        const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kBlockFrames / kSampleRate));
+        auto next = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+            lock.unlock();
+            fluid_synth_write_float(synth, kBlockFrames, left.data(), 0, 1, right.data(), 0, 1);
+            lock.lock();
+            next += step;
+            wake_.wait_until(lock, next, [this] { return stop_; });
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_; // last: starts once the members above exist
+};
+
+class FluidSequence final : public MidiSequence {
+  public:
+    std::vector<unsigned char> bytes;
+    MidiFileInfo info;
+
+    int TrackCount() const override { return static_cast<int>(info.trackLastBeats.size()); }
+    std::optional<double> TrackLastEventBeats(int track) const override {
+        if (track < 0 || track >= TrackCount())
+            return std::nullopt;
+        return info.trackLastBeats[static_cast<size_t>(track)];
+    }
+};
+
+} // namespace
+
+struct FluidMidiService::Impl {
+    SettingsPtr settings;
+    SynthPtr synth;
+    DriverPtr driver;
+    std::unique_ptr<SilentClock> silentClock;
+    bool ready = false;
+};
+
+namespace {
+
+class FluidPlayer final : public MidiPlayer {
+  public:
+    FluidPlayer(std::shared_ptr<FluidMidiService::Impl> service, PlayerPtr player, int division)
+        : service_(std::move(service)), player_(std::move(player)), division_(division) {}
+    ~FluidPlayer() override { Stop(); }
+
+    bool Start() override { return fluid_player_play(player_.get()) == FLUID_OK; }
+
+    void Stop() override {
+        if (stopped_)
+            return;
+        stopped_ = true;
+        fluid_player_stop(player_.get());
+        fluid_synth_all_sounds_off(service_->synth.get(), -1);
+    }
+
+    double CurrentBeats() override {
+        const int tick = fluid_player_get_current_tick(player_.get());
+        if (tick < 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        const double beats = static_cast<double>(tick) / division_;
+        if (fluid_player_get_status(player_.get()) != FLUID_PLAYER_DONE)
+            return beats;
+        // FluidSynth's player stops counting at the file's end; a sequencer's clock runs on.
+        const auto now = std::chrono::steady_clock::now();
+        if (!doneAt_) {
+            doneAt_ = now;
+            doneBeats_ = beats;
+            const int bpm = fluid_player_get_bpm(player_.get());
+            beatsPerSecond_ = bpm > 0 ? bpm / 60.0 : 2.0;
+        }
+        return doneBeats_ + std::chrono::duration<double>(now - *doneAt_).count() * beatsPerSecond_;
+    }
+
+  private:
+    std::shared_ptr<FluidMidiService::Impl> service_; // keeps the synth alive while playing
+    PlayerPtr player_;
+    int division_;
+    bool stopped_ = false;
+    std::optional<std::chrono::steady_clock::time_point> doneAt_;
+    double doneBeats_ = 0.0;
+    double beatsPerSecond_ = 2.0;
+};
+
+} // namespace
+
+FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
+    : impl_(std::make_shared<Impl>()) {
+    Impl& m = *impl_;
+    m.settings = MakeSettings();
+    if (!m.settings)
+        return;
+    m.synth.reset(new_fluid_synth(m.settings.get()));
+    if (!m.synth || fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 1) == FLUID_FAILED)
+        return;
+    if (options.audioOutput) {
+        // PulseAudio also serves PipeWire desktops. JACK is left out on purpose: it could start
+        // a sound server of its own.
+        for (const char* name : {"pulseaudio", "alsa"}) {
+            fluid_settings_setstr(m.settings.get(), "audio.driver", name);
+            m.driver.reset(new_fluid_audio_driver(m.settings.get(), m.synth.get()));
+            if (m.driver)
+                break;
+        }
+    }
+    if (!m.driver)
+        m.silentClock = std::make_unique<SilentClock>(m.synth.get());
+    m.ready = true;
+}
+
+// Members of Impl go in reverse order: clock and driver stop before the synth is deleted.
+FluidMidiService::~FluidMidiService() = default;
+
+bool FluidMidiService::Ready() const {
+    return impl_->ready;
+}
+bool FluidMidiService::HasAudioDevice() const {
+    return impl_->driver != nullptr;
+}
+
+std::unique_ptr<MidiSequence> FluidMidiService::LoadSequence(const char* path) {
+    if (path == nullptr)
+        return nullptr;
+    auto seq = std::make_unique<FluidSequence>();
+    std::string error;
+    if (!ReadMidiFile(path, seq->bytes, seq->info, error))
+        return nullptr;
+    return seq;
+}
+
+std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& sequence) {
+    const auto* seq = dynamic_cast<const FluidSequence*>(&sequence);
+    if (!impl_->ready || seq == nullptr)
+        return nullptr;
+    PlayerPtr player(new_fluid_player(impl_->synth.get()));
+    if (!player ||
+        fluid_player_add_mem(player.get(), seq->bytes.data(), seq->bytes.size()) != FLUID_OK)
+        return nullptr;
+    return std::make_unique<FluidPlayer>(impl_, std::move(player), seq->info.division);
+}
+
+bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, double maxSeconds,
+                    std::vector<float>& stereo) {
+    std::vector<unsigned char> bytes;
+    MidiFileInfo info;
+    std::string error;
+    if (!ReadMidiFile(midiPath, bytes, info, error))
+        return false;
+    SettingsPtr settings = MakeSettings();
+    if (!settings)
+        return false;
+    // Everything up front: an offline render should not depend on load timing.
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
+    SynthPtr synth(new_fluid_synth(settings.get()));
+    if (!synth || fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+        return false;
+    PlayerPtr player(new_fluid_player(synth.get()));
+    if (!player || fluid_player_add_mem(player.get(), bytes.data(), bytes.size()) != FLUID_OK ||
+        fluid_player_play(player.get()) != FLUID_OK)
+        return false;
+    const size_t maxFrames = static_cast<size_t>(std::max(0.0, maxSeconds) * kSampleRate);
+    std::vector<float> block(2 * kBlockFrames);
+    stereo.clear();
+    while (stereo.size() / 2 < maxFrames &&
+           fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
+        fluid_synth_write_float(synth.get(), kBlockFrames, block.data(), 0, 2, block.data(), 1, 2);
+        stereo.insert(stereo.end(), block.begin(), block.end());
+    }
+    return true;
+}

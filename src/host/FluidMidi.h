@@ -1,0 +1,47 @@
+// MIDI sequencing on FluidSynth with a General MIDI SoundFont. Plays through the desktop's audio
+// (PulseAudio, which also serves PipeWire desktops, then ALSA); with no audio device the synth is
+// still clocked in real time into a discarded buffer, so a tune plays silently and ends on time.
+#pragma once
+
+#include "host/MidiService.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Debian's General MIDI SoundFont (fluid-soundfont-gm installs it through the alternatives).
+constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+struct FluidMidiOptions {
+    std::string soundFont = kDefaultSoundFont;
+    bool audioOutput = true; // false: never open an audio device (tests, headless runs)
+};
+
+class FluidMidiService final : public MidiService {
+  public:
+    // Creates the synth and loads the SoundFont (samples load lazily, per instrument used).
+    // Never throws; a service whose synth or SoundFont failed makes no players.
+    explicit FluidMidiService(const FluidMidiOptions& options = {});
+    ~FluidMidiService() override;
+    FluidMidiService(const FluidMidiService&) = delete;
+    FluidMidiService& operator=(const FluidMidiService&) = delete;
+
+    // True when the SoundFont is loaded and players can be made.
+    bool Ready() const;
+    // True when sound goes to an audio device rather than the silent clock.
+    bool HasAudioDevice() const;
+
+    std::unique_ptr<MidiSequence> LoadSequence(const char* path) override;
+    std::unique_ptr<MidiPlayer> CreatePlayer(const MidiSequence& sequence) override;
+
+    struct Impl;
+
+  private:
+    std::shared_ptr<Impl> impl_; // shared with the players, which must not outlive the synth
+};
+
+// Any time, no audio device needed. Renders a MIDI file with the SoundFont as fast as the CPU
+// allows into interleaved stereo floats at 44100 Hz, until the tune ends or maxSeconds pass.
+// False when the SoundFont or the file cannot be loaded.
+bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, double maxSeconds,
+                    std::vector<float>& stereo);

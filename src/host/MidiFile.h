@@ -1,0 +1,28 @@
+// A small reader of Standard MIDI Files: the track structure and, per track, the time of its last
+// event. The sequencer's own loader plays the file; this reader only measures and validates it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct MidiFileInfo {
+    int format = 0;   // 0, 1 or 2
+    int division = 0; // ticks per beat (metrical time only)
+    // Per MTrk chunk, in file order: time in beats of the last event before End-of-Track (note,
+    // controller, sysex or meta event); none for a track that holds only its End-of-Track.
+    std::vector<std::optional<double>> trackLastBeats;
+};
+
+constexpr size_t kMaxMidiFileSize = 16u << 20; // far above any song; keeps a bad file cheap
+
+// Any time. Parses a whole file image. False with a specific message in error when the header is
+// not "MThd", the division is SMPTE or 0, a chunk or event runs past its end, a status byte is
+// missing or invalid, or fewer tracks are present than the header declares.
+bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, std::string& error);
+
+// Any time. Reads the file at path (at most kMaxMidiFileSize bytes) into bytes and parses it.
+// False with a message in error when it is missing, unreadable, too large or malformed.
+bool ReadMidiFile(const std::string& path, std::vector<unsigned char>& bytes, MidiFileInfo& info,
+                  std::string& error);
