@@ -1,0 +1,14 @@
+// Names the resource that kept the scene from setting up, for the one line the view writes on
+// standard error.  May be called any time; never fails.
+#pragma once
+
+#include "host/Settings.h"
+
+#include <string>
+#include <vector>
+
+// The files the scene loads at set-up for these settings, in the order it loads them.
+std::vector<std::string> SceneResourceFiles(const SETTINGS& settings, bool preview);
+
+// "\"c.qpk\" was not found in /dir/" or, when every file is there, which ones were checked.
+std::string DescribeSetupFailure(const std::string& dir, const SETTINGS& settings, bool preview);

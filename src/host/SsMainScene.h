@@ -1,0 +1,25 @@
+// The real scene driver (SSMAIN) behind the view's scene interface.
+#pragma once
+
+#include "host/ViewScene.h"
+
+#include <memory>
+
+class SSMAIN;
+
+class SsMainScene final : public ViewScene {
+  public:
+    SsMainScene();
+    ~SsMainScene() override;
+    bool Setup(bool preview, int width, int height, SETTINGS* settings,
+               const char* dataPath) override;
+    void SetSize(int width, int height) override;
+    void Update(double dt) override;
+    void Draw() override;
+    void Cleanup() override;
+
+    SSMAIN& driver() { return *main_; }
+
+  private:
+    std::unique_ptr<SSMAIN> main_;
+};
