@@ -1,0 +1,9 @@
+# World tests: hand-made boxes and sleighs need no files; packages are written with the
+# project's own writers; the long run uses the baker's output when it is there.
+add_library(tg_worldtestdata STATIC ${CMAKE_CURRENT_LIST_DIR}/WorldTestData.cpp)
+target_link_libraries(tg_worldtestdata PUBLIC tg_world tg_model tg_assets)
+
+tg_add_test(NAME world_flight_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/CollisionTest.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/FlightTest.cpp
+            LIBS tg_worldtestdata)
