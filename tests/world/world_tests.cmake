@@ -7,3 +7,8 @@ tg_add_test(NAME world_flight_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/CollisionTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/FlightTest.cpp
             LIBS tg_worldtestdata)
+
+tg_add_test(NAME world_camera_snow_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraTest.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/SnowTest.cpp
+            LIBS tg_worldtestdata GL)
