@@ -23,7 +23,7 @@ class MS3D;
 
 struct MS3DModelDesc {
     struct Vertex {
-        VECTOR3D position;
+        VECTOR3D position{};
         int8_t jointIndex = -1; // -1 for none, else an index into `joints`
         uint8_t flags = 0;
         uint8_t referenceCount = 0;
@@ -38,13 +38,13 @@ struct MS3DModelDesc {
         uint16_t flags = 0;
     };
     struct Group {
-        std::string name;                // at most 31 bytes
-        std::vector<uint16_t> triangles; // into `triangles`
-        int8_t materialIndex = -1;       // -1 for none
+        std::string name{};                // at most 31 bytes
+        std::vector<uint16_t> triangles{}; // into `triangles`
+        int8_t materialIndex = -1;         // -1 for none
         uint8_t flags = 0;
     };
     struct Material {
-        std::string name; // at most 31 bytes
+        std::string name{}; // at most 31 bytes
         std::array<float, 4> ambient{0.2f, 0.2f, 0.2f, 1.0f};
         std::array<float, 4> diffuse{0.8f, 0.8f, 0.8f, 1.0f};
         std::array<float, 4> specular{0.0f, 0.0f, 0.0f, 1.0f};
@@ -52,28 +52,28 @@ struct MS3DModelDesc {
         float shininess = 0.0f;
         float transparency = 1.0f;
         int8_t mode = 0;
-        std::string texture;  // at most 127 bytes
-        std::string alphaMap; // at most 127 bytes
+        std::string texture{};  // at most 127 bytes
+        std::string alphaMap{}; // at most 127 bytes
     };
     struct Key {
         float time = 0.0f; // seconds
-        VECTOR3D value;    // Euler radians (rotation) or an offset (translation)
+        VECTOR3D value{};  // Euler radians (rotation) or an offset (translation)
     };
     struct Joint {
-        std::string name;       // at most 31 bytes
-        std::string parentName; // empty for a root; at most 31 bytes
-        VECTOR3D rotation;      // Euler radians
-        VECTOR3D position;      // relative to the parent
-        std::vector<Key> rotationKeys;
-        std::vector<Key> translationKeys;
+        std::string name{};       // at most 31 bytes
+        std::string parentName{}; // empty for a root; at most 31 bytes
+        VECTOR3D rotation{};      // Euler radians
+        VECTOR3D position{};      // relative to the parent
+        std::vector<Key> rotationKeys{};
+        std::vector<Key> translationKeys{};
         uint8_t flags = 8;
     };
 
-    std::vector<Vertex> vertices;
-    std::vector<Triangle> triangles;
-    std::vector<Group> groups;
-    std::vector<Material> materials;
-    std::vector<Joint> joints;
+    std::vector<Vertex> vertices{};
+    std::vector<Triangle> triangles{};
+    std::vector<Group> groups{};
+    std::vector<Material> materials{};
+    std::vector<Joint> joints{};
     float animationFps = 24.0f;
     float currentTime = 0.0f;
     int32_t totalFrames = 0;

@@ -1,0 +1,9 @@
+tg_add_test(NAME model_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MS3DLoaderTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AnimationTest.cpp
+  LIBS tg_model)
+tg_add_test(NAME model_render_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RenderTest.cpp
+  LIBS tg_model GL)
+tg_add_test(NAME model_package_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PackageTest.cpp
+  LIBS tg_packages GL)
