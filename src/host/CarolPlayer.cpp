@@ -72,6 +72,8 @@ int CarolPlayer::ChooseTune(const SETTINGS& settings, const char* resPath) const
 }
 
 void CarolPlayer::Step(double dt, SETTINGS& settings, const char* resPath) {
+    if (!settings.PLAYMUSIC)
+        return; // switched off for the run: no file is tried again
     musicDelay = static_cast<float>(static_cast<double>(musicDelay) - dt);
     if (!(musicDelay < 0.0f))
         return;

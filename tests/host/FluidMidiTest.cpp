@@ -1,0 +1,112 @@
+// Carol playback on the real FluidSynth with Debian's SoundFont and no audio device.
+#include "host/FluidMidi.h"
+#include "host/CarolPlayer.h"
+#include "host/MidiWriter.h"
+#include "host/TuneTable.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<MidiService> SilentService() {
+    FluidMidiOptions options;
+    options.audioOutput = false;
+    return std::make_unique<FluidMidiService>(options);
+}
+
+// A tune at 1200 beats per minute: two tracks whose notes end at beats lastA and lastB; with
+// lateEnd the second track's End-of-Track comes 40 beats after its last note.
+std::vector<uint8_t> FastTune(int lastA, int lastB, bool lateEnd = true) {
+    const uint32_t q = 96;
+    MidiTrackWriter conductor, a, b;
+    conductor.Tempo(0, 1200);
+    a.Program(0, 0, 8);
+    a.Note(0, q * lastA, 0, 72, 100);
+    b.Program(0, 1, 48);
+    b.Note(q, q * (lastB - 1), 1, 48, 100);
+    if (lateEnd)
+        b.EndAt(q * (lastB + 40)); // does not lengthen the tune
+    return EncodeMidiFile({conductor, a, b}, q);
+}
+
+TEST(FluidMidi, TracksEndingAtBeats96And120GiveLength124) {
+    tgtest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SaveFile(dir.File("t.mid"), FastTune(96, 120), error)) << error;
+    CarolPlayer carols(SilentService);
+    ASSERT_TRUE(carols.playMidi(dir.File("t.mid").c_str()));
+    EXPECT_DOUBLE_EQ(carols.sequenceLength, 124.0);
+    ASSERT_NE(carols.sequence, nullptr);
+    EXPECT_EQ(carols.sequence->TrackCount(), 3);
+    carols.Release(true);
+}
+
+TEST(FluidMidi, LoadFailuresReturnFalse) {
+    tgtest::TempDir dir;
+    dir.Write("bad.mid", std::string("MThd but nothing after it"));
+    CarolPlayer carols(SilentService);
+    EXPECT_FALSE(carols.playMidi(dir.File("missing.mid").c_str()));
+    EXPECT_FALSE(carols.playMidi(dir.File("bad.mid").c_str()));
+    EXPECT_FALSE(carols.playMidi(dir.path().c_str()));
+
+    FluidMidiOptions noFont;
+    noFont.audioOutput = false;
+    noFont.soundFont = dir.File("none.sf2");
+    std::string error;
+    ASSERT_TRUE(SaveFile(dir.File("t.mid"), FastTune(4, 4), error));
+    CarolPlayer fontless([&] { return std::make_unique<FluidMidiService>(noFont); });
+    EXPECT_FALSE(fontless.playMidi(dir.File("t.mid").c_str()));
+}
+
+TEST(FluidMidi, SilentPlayerRunsPastTheEndAndTheNextTuneFollows) {
+    tgtest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SaveFile(dir.File("deck.mid"), FastTune(8, 8, false), error));
+    // FluidSynth's player is done after 8 beats (0.4 s); the tune counts as over after 12.
+    SETTINGS settings;
+    settings.PLAYMUSIC = true;
+    settings.SelectedTune = 13;
+    char resPath[kDataPathSize] = {};
+    std::strcpy(resPath, (dir.path() + "/").c_str());
+    CarolPlayer carols(SilentService);
+    carols.Step(0.03, settings, resPath);
+    ASSERT_TRUE(settings.PLAYMUSIC);
+    ASSERT_NE(carols.player, nullptr);
+    EXPECT_DOUBLE_EQ(carols.sequenceLength, 12.0);
+    // The clock is FluidSynth's, driven in real time by the silent clock: wait (bounded).
+    double beats = 0.0;
+    for (int i = 0; i < 500 && !(beats > carols.sequenceLength); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        beats = carols.player->CurrentBeats();
+    }
+    ASSERT_GT(beats, carols.sequenceLength);
+    carols.Step(30.01, settings, resPath); // the next poll notices the end and starts again
+    EXPECT_TRUE(settings.PLAYMUSIC);
+    ASSERT_NE(carols.player, nullptr);
+    const double restarted = carols.player->CurrentBeats();
+    EXPECT_LT(restarted, 12.0);
+    carols.Release(true);
+}
+
+TEST(FluidMidi, RenderWithoutAudioDeviceIsNotSilent) {
+    tgtest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SaveFile(dir.File("t.mid"), FastTune(8, 8), error));
+    std::vector<float> stereo;
+    ASSERT_TRUE(RenderMidiFile(dir.File("t.mid"), kDefaultSoundFont, 10.0, stereo));
+    double peak = 0.0;
+    for (float v : stereo)
+        peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    EXPECT_GT(stereo.size() / 2, 44100u / 4);
+    EXPECT_GT(peak, 0.01);
+    EXPECT_FALSE(RenderMidiFile(dir.File("missing.mid"), kDefaultSoundFont, 1.0, stereo));
+}
+
+} // namespace
