@@ -12,3 +12,12 @@ tg_add_test(NAME world_camera_snow_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/SnowTest.cpp
             LIBS tg_worldtestdata GL)
+
+tg_add_test(NAME world_package_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/CityTest.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/TrailTest.cpp
+            LIBS tg_worldtestdata GL)
+
+tg_add_test(NAME world_container_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorldTest.cpp
+            LIBS tg_worldtestdata tg_sound GL)
