@@ -1,6 +1,21 @@
 #include "scene/SSMain.h"
 
+#include "assets/ModelPackage.h"
+#include "assets/Texture.h"
+#include "world/MainClass.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
 #include <cstring>
+
+namespace {
+
+constexpr int kSnowImage = 6;       // the flake image handed to the world
+constexpr int kSceneImageCount = 7; // lumps 0..6; 1..6 are drawn
+
+} // namespace
 
 bool DataPathFits(const char* dir, size_t longestName) {
     if (!dir)
@@ -10,13 +25,66 @@ bool DataPathFits(const char* dir, size_t longestName) {
     return length + slash + longestName + 1 <= static_cast<size_t>(kDataPathSize);
 }
 
-SSMAIN::~SSMAIN() {}
+SSMAIN::~SSMAIN() {
+    // The owner normally ran Cleanup; this only catches an early exit.
+    if (world) {
+        world->Cleanup();
+        delete world;
+    }
+    delete[] textures;
+}
 
-bool SSMAIN::Setup(bool isPreview, int w, int h, SETTINGS*, const char*) {
+bool SSMAIN::Setup(bool isPreview, int w, int h, SETTINGS* settings, const char* dataPath) {
+    ready = false;
     preview = isPreview;
+    glCullFace(GL_BACK);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (!settings || !dataPath || dataPath[0] == '\0') {
+        std::fprintf(stderr, "tinselgrove: no resource directory was given\n");
+        return false;
+    }
+    // Every resource path is this directory plus a bare file name, in 1024-byte buffers.
+    if (!DataPathFits(dataPath, kLongestSceneFileName)) {
+        std::fprintf(stderr,
+                     "tinselgrove: the resource directory path is too long (%zu bytes; at most "
+                     "%zu fit): %.60s...\n",
+                     std::strlen(dataPath), kDataPathSize - kLongestSceneFileName - 2, dataPath);
+        return false;
+    }
+    char path[kDataPathSize];
+    const size_t length = std::strlen(dataPath);
+    std::memcpy(path, dataPath, length + 1);
+    if (path[length - 1] != '/') {
+        path[length] = '/';
+        path[length + 1] = '\0';
+    }
+    std::memcpy(settings->dataPath, path, std::strlen(path) + 1);
+
+    farPlane = settings->BGTYPE == 0 ? 600.0f : 3000.0f;
+
+    delete world; // its destructor runs its clean-up
+    world = new MAINCLASS();
+    ReleaseTextures();
+
+    char package[kDataPathSize];
+    std::snprintf(package, sizeof package, "%s%s", path, kScenePackageName);
+    if (!LoadTexturesFromDataFile(package, &textures, &textureCount))
+        return false;
+
     width = w;
     height = h;
-    return false;
+    InitLights();
+    SetupFog(0.0f);
+
+    if (textureCount < kSceneImageCount) {
+        std::fprintf(stderr, "tinselgrove: \"%s\" holds %d images; the scene needs %d\n", package,
+                     textureCount, kSceneImageCount);
+        return false;
+    }
+    world->snowTexture = textures[kSnowImage].textureId;
+    ready = world->Setup(settings, preview);
+    return ready;
 }
 
 void SSMAIN::SetSize(int w, int h) {
@@ -29,9 +97,56 @@ void SSMAIN::Update(double dt) {
     elapsed += dt;
 }
 
-void SSMAIN::Draw() {}
-void SSMAIN::ReshapeAndZoom(float, float) {}
+void SSMAIN::Draw() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    ReshapeAndZoom(1.0f, farPlane);
+
+    // After a failed set-up the world may be half built and the layers lack their images:
+    // the frame then stays cleared.
+    if (ready && world && world->city && world->sleigh) {
+        world->camera.Move(frameTime, world);
+        world->Move(frameTime, elapsed);
+        glEnable(GL_CULL_FACE);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glPushMatrix();
+        world->Draw(frameTime);
+        glPopMatrix();
+        glEnable(GL_CULL_FACE);
+    }
+    if (ready && !preview)
+        DoOverlay();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void SSMAIN::ReshapeAndZoom(float zoom, float far) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A zero-height viewport (minimised window) would make the aspect infinite or NaN.
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    gluPerspective(45.0 * zoom, aspect, 1.0, far);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void SSMAIN::Cleanup() {
     ready = false;
+    if (world) {
+        world->Cleanup();
+        delete world;
+        world = nullptr;
+    }
+    ReleaseTextures();
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_CULL_FACE);
 }
-void SSMAIN::ReleaseTextures() {}
+
+void SSMAIN::ReleaseTextures() {
+    delete[] textures; // destroys the elements last to first
+    textures = nullptr;
+    textureCount = 0;
+}

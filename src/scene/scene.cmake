@@ -3,4 +3,4 @@ add_library(tg_scene STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SSMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Overlay.cpp)
 target_link_libraries(tg_scene PUBLIC
-  $<TARGET_NAME_IF_EXISTS:tg_world> $<TARGET_NAME_IF_EXISTS:tg_packages> tg_misc tg_assets tg_gl)
+  tg_world tg_packages tg_misc tg_assets tg_gl)
