@@ -26,11 +26,15 @@ target_compile_definitions(tg_host PRIVATE
 add_executable(tinselgrove ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(tinselgrove PRIVATE tg_host_platform tg_host tg_carols)
 target_compile_definitions(tinselgrove PRIVATE TG_VERSION="${PROJECT_VERSION}")
+if(TARGET tg_config)
+  target_link_libraries(tinselgrove PRIVATE tg_config)
+  target_compile_definitions(tinselgrove PRIVATE TG_HAVE_CONFIG_DIALOG)
+endif()
 
 install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tinselgrove
         OPTIONAL)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.6
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.6x
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

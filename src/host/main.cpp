@@ -11,6 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#ifdef TG_HAVE_CONFIG_DIALOG
+#include "host/config/ConfigDialog.h"
+#endif
 
 #ifndef TG_VERSION
 #define TG_VERSION "1.0.0"
@@ -18,9 +23,14 @@
 
 namespace {
 
-int RunConfigDialog() {
+int RunConfig(const std::string& resourceDir) {
+#ifdef TG_HAVE_CONFIG_DIALOG
+    return RunConfigDialog(resourceDir);
+#else
+    (void)resourceDir;
     std::fprintf(stderr, "tinselgrove: the configuration dialog is not available in this build\n");
     return 1;
+#endif
 }
 
 } // namespace
@@ -42,7 +52,7 @@ int main(int argc, char** argv) {
         std::printf("tinselgrove %s\n", TG_VERSION);
         return 0;
     case RunMode::Config:
-        return RunConfigDialog();
+        return RunConfig(FindDataDirForProcess(o.dataDir).dir);
     default:
         break;
     }
