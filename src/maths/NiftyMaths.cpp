@@ -9,8 +9,12 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 57.29577951308232;
+
+// degrees * pi / 180, evaluated in that order so every caller rounds the same way.
+double Radians(double degrees) {
+    return degrees * kPi / 180.0;
+}
 
 // Wraps an angle (degrees, already rounded to float) into [0, 360).  Adding 360 to a tiny
 // negative angle can round up to exactly 360.0f; that value is the same direction as 0 and
@@ -107,9 +111,9 @@ VECTOR3D CalculateNormal(VECTOR3D p1, VECTOR3D p2, VECTOR3D p3) {
 void Rotate(VECTOR3D* v, float ax, float ay, float az) {
     if (ax == 0.0f && ay == 0.0f && az == 0.0f)
         return;
-    const float rx = static_cast<float>(ax * kDegToRad);
-    const float ry = static_cast<float>(ay * kDegToRad);
-    const float rz = static_cast<float>(az * kDegToRad);
+    const float rx = static_cast<float>(Radians(ax));
+    const float ry = static_cast<float>(Radians(ay));
+    const float rz = static_cast<float>(Radians(az));
     if (ax != 0.0f) {
         double c = std::cos(static_cast<double>(rx));
         double s = std::sin(static_cast<double>(rx));
@@ -249,9 +253,9 @@ VECTOR3D MatrixPointMultiply(MATRIX m, VECTOR3D p) {
 }
 
 MATRIX MatrixFromAngle(VECTOR3D angles) {
-    const double alpha = angles.x * kDegToRad;
-    const double beta = angles.y * kDegToRad;
-    const double gamma = angles.z * kDegToRad;
+    const double alpha = Radians(angles.x);
+    const double beta = Radians(angles.y);
+    const double gamma = Radians(angles.z);
     const double ca = std::cos(alpha), sa = std::sin(alpha);
     const double cb = std::cos(beta), sb = std::sin(beta);
     const double cg = std::cos(gamma), sg = std::sin(gamma);
@@ -303,9 +307,9 @@ QUAT MultiplyQuats(QUAT a, QUAT b) {
 }
 
 QUAT RotationToQuat(VECTOR3D angles) {
-    const double hx = angles.x * kDegToRad / 2.0;
-    const double hy = angles.y * kDegToRad / 2.0;
-    const double hz = angles.z * kDegToRad / 2.0;
+    const double hx = Radians(angles.x) / 2.0;
+    const double hy = Radians(angles.y) / 2.0;
+    const double hz = Radians(angles.z) / 2.0;
     const double sx = std::sin(hx), cx = std::cos(hx);
     const double sy = std::sin(hy), cy = std::cos(hy);
     const double sz = std::sin(hz), cz = std::cos(hz);
