@@ -8,6 +8,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -231,6 +235,48 @@ TEST(TGALoaderSourceTest, ReadsImagesStraightFromArchiveLumps) {
     ASSERT_TRUE(LoadTGA2(&first, &res.stream));
     EXPECT_EQ(Bytes(first.pixels.get(), first.pixels.get() + a.size()), a);
     EXPECT_EQ(Bytes(second.pixels.get(), second.pixels.get() + b.size()), b);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TG_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TG_UNDER_ASAN 1
+#endif
+#endif
+
+#ifndef TG_UNDER_ASAN
+// In a death-test child: caps the address space at 1 GiB, loads `path` and exits with 0 when the
+// load failed with the one allocation alert and left no pixels.
+[[noreturn]] void LoadUnderCap(const std::string& path, bool fileFamily) {
+    const rlimit cap = {1u << 30, 1u << 30};
+    setrlimit(RLIMIT_AS, &cap);
+    tgtest::CaptureMessages messages;
+    Texture texture;
+    std::ifstream stream(path, std::ios::binary);
+    const bool ok = fileFamily ? LoadTGA(&texture, path.c_str()) : LoadTGA2(&texture, &stream);
+    const bool reported = messages.messages().size() == 1 &&
+                          messages.messages()[0].text == "Could not allocate memory for image" &&
+                          messages.messages()[0].caption == "ERROR";
+    std::_Exit(!ok && reported && !texture.pixels ? 0 : 1);
+}
+#endif
+
+// The largest image that fits 32 bits (4 GiB of pixels) whose shortest run-length coding fits
+// a 48 MB sparse file, loaded in a child whose address space is capped at 1 GiB.
+TEST(TGALoaderSourceTest, ReportsPixelMemoryThatCannotBeHad) {
+#ifdef TG_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap";
+#else
+    tgtest::TempDir dir;
+    dir.Write("big.tga", Concat(Header(65535, 21845, 24, true), {255, 1, 2, 3}));
+    ASSERT_EQ(truncate(dir.File("big.tga").c_str(), 48 << 20), 0);
+    for (bool fileFamily : {false, true}) {
+        SCOPED_TRACE(fileFamily ? "file" : "stream");
+        EXPECT_EXIT(LoadUnderCap(dir.File("big.tga"), fileFamily), ::testing::ExitedWithCode(0),
+                    "");
+    }
+#endif
 }
 
 TEST(TGALoaderSourceTest, BodyDecodersRefuseMissingSources) {
