@@ -21,3 +21,7 @@ tg_add_test(NAME world_package_tests
 tg_add_test(NAME world_container_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorldTest.cpp
             LIBS tg_worldtestdata tg_sound GL)
+
+tg_add_test(NAME world_longrun_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/LongRunTest.cpp
+            LIBS tg_worldtestdata GL)
