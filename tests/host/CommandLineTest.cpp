@@ -1,0 +1,154 @@
+// The command line, the option table and their agreement with the store's key table.
+#include "host/CommandLine.h"
+#include "host/SettingsStore.h"
+#include "host/TinselgroveView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+ParseResult Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "tinselgrove");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, NoArgumentsIsFullScreen) {
+    const ParseResult r = Parse({});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.options.mode, RunMode::FullScreen);
+    EXPECT_TRUE(r.options.overrides.empty());
+}
+
+struct ModeCase {
+    std::vector<const char*> args;
+    RunMode mode;
+};
+
+class CommandLineModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(CommandLineModes, ParsesTheMode) {
+    const ParseResult r = Parse(GetParam().args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.mode, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, CommandLineModes,
+    ::testing::Values(ModeCase{{"--window"}, RunMode::Window},
+                      ModeCase{{"--window", "640x400"}, RunMode::Window},
+                      ModeCase{{"--window=640x400"}, RunMode::Window},
+                      ModeCase{{"--preview"}, RunMode::Preview}, ModeCase{{"-root"}, RunMode::Root},
+                      ModeCase{{"--root"}, RunMode::Root},
+                      ModeCase{{"-window-id", "0x1a00003"}, RunMode::WindowId},
+                      ModeCase{{"--window-id", "27262979"}, RunMode::WindowId},
+                      ModeCase{{"--snapshot", "a.png", "--at", "2.5"}, RunMode::Snapshot},
+                      ModeCase{{"--frames", "3", "--out", "d"}, RunMode::Frames},
+                      ModeCase{{"--config"}, RunMode::Config}, ModeCase{{"--help"}, RunMode::Help},
+                      ModeCase{{"--version"}, RunMode::Version},
+                      ModeCase{{"-root", "-fps", "-delay", "20000"}, RunMode::Root}));
+
+TEST(CommandLine, ReadsSizesIdsAndNumbers) {
+    ParseResult r = Parse({"--window", "640x400", "--fps", "--seed", "7", "--data", "/d"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.width, 640);
+    EXPECT_EQ(r.options.height, 400);
+    EXPECT_TRUE(r.options.showFps);
+    EXPECT_EQ(r.options.seed, 7u);
+    EXPECT_EQ(r.options.dataDir, "/d");
+
+    r = Parse({"-window-id", "0x1a00003"});
+    EXPECT_EQ(r.options.windowId, 0x1a00003ul);
+    r = Parse({"--window-id", "27262979"});
+    EXPECT_EQ(r.options.windowId, 27262979ul);
+
+    r = Parse({"--snapshot", "x.png", "--at", "2.5", "--size", "320x200"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.snapshotPath, "x.png");
+    EXPECT_DOUBLE_EQ(r.options.atSeconds, 2.5);
+    EXPECT_EQ(r.options.width, 320);
+}
+
+TEST(CommandLine, OverridesOfEverySetting) {
+    const ParseResult r = Parse({"--background", "fog", "--no-snow", "--snow-count", "500",
+                                 "--trail", "--trail-length=40", "--no-sound", "--music", "--tune",
+                                 "13", "--main-display-only"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ViewPreferences p;
+    for (const auto& [o, v] : r.options.overrides)
+        ApplyOption(*o, v, p);
+    EXPECT_EQ(p.settings.BGTYPE, 0);
+    EXPECT_FALSE(p.settings.WANTSNOW);
+    EXPECT_EQ(p.settings.NUM_SNOW, 500);
+    EXPECT_TRUE(p.settings.WANTTRAIL);
+    EXPECT_EQ(p.settings.TRAILLENGTH, 40);
+    EXPECT_FALSE(p.settings.WANTSOUND);
+    EXPECT_TRUE(p.settings.PLAYMUSIC);
+    EXPECT_EQ(p.settings.SelectedTune, 13);
+    EXPECT_TRUE(p.MainMonitorOnly);
+}
+
+struct BadCase {
+    std::vector<const char*> args;
+    const char* mentions; // the error names what was wrong
+};
+
+class CommandLineErrors : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CommandLineErrors, RefusedWithAClearMessage) {
+    const ParseResult r = Parse(GetParam().args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(GetParam().mentions), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, CommandLineErrors,
+    ::testing::Values(
+        BadCase{{"--bogus"}, "bogus"}, BadCase{{"stray"}, "stray"},
+        BadCase{{"--window-id"}, "--window-id"}, BadCase{{"--window-id", "0xZZ"}, "--window-id"},
+        BadCase{{"--window-id", "0"}, "--window-id"}, BadCase{{"--snapshot"}, "--snapshot"},
+        BadCase{{"--snapshot", "a.png", "--at", "-1"}, "--at"},
+        BadCase{{"--snapshot", "a.png", "--at", "nan"}, "--at"},
+        BadCase{{"--frames", "0", "--out", "d"}, "--frames"}, BadCase{{"--frames", "2"}, "--out"},
+        BadCase{{"--at", "3"}, "--at"},
+        BadCase{{"--size", "0x10", "--snapshot", "a.png"}, "--size"},
+        BadCase{{"--size", "100x100"}, "--size"}, BadCase{{"--window", "--root"}, "--root"},
+        BadCase{{"--snow-count", "-5"}, "0 to 100000"},
+        BadCase{{"--snow-count", "100001"}, "0 to 100000"},
+        BadCase{{"--trail-length", "0"}, "1 to 1000"}, BadCase{{"--tune", "59"}, "0 to 58"},
+        BadCase{{"--background", "rain"}, "fog or sky"}, BadCase{{"--seed", "x"}, "--seed"},
+        BadCase{{"--no-tune"}, "no-tune"}));
+
+TEST(OptionTable, CoversEveryStoredKeyWithItsDefaultInRange) {
+    ASSERT_EQ(kPreferenceKeyCount, kHostOptionCount);
+    for (const PreferenceKey& k : kPreferenceKeys) {
+        const HostOption* o = FindOptionByKey(k.key);
+        ASSERT_NE(o, nullptr) << k.key;
+        EXPECT_EQ(OptionDefault(*o), k.defaultValue) << k.key;
+        EXPECT_GE(k.defaultValue, o->low) << k.key;
+        EXPECT_LE(k.defaultValue, o->high) << k.key;
+        EXPECT_EQ(o->type == OptionType::Bool, k.type == PreferenceKey::Type::Bool) << k.key;
+        EXPECT_EQ(FindOptionByFlag(o->flag), o);
+    }
+}
+
+TEST(OptionTable, ApplyAndReadAgreeForEveryOption) {
+    for (const HostOption& o : kHostOptions) {
+        ViewPreferences p;
+        ApplyOption(o, o.high, p);
+        EXPECT_EQ(ReadOption(o, p), o.high) << o.key;
+        ApplyOption(o, o.low, p);
+        EXPECT_EQ(ReadOption(o, p), o.low) << o.key;
+    }
+}
+
+TEST(OptionTable, HelpNamesEveryFlag) {
+    const std::string help = UsageText();
+    for (const HostOption& o : kHostOptions)
+        EXPECT_NE(help.find(std::string("--") + o.flag), std::string::npos) << o.flag;
+}
+
+} // namespace
