@@ -10,7 +10,8 @@
 
 class FRUSTUM {
   public:
-    float planes[6][4];
+    // Meaningful only after an extraction; all zero before, so that nothing is inside.
+    float planes[6][4] = {};
 
     // Fill planes from the current projection and modelview matrices.  Call after the
     // camera has set the modelview matrix of the frame.  Needs a current context.

@@ -16,6 +16,12 @@ float Dist(const FRUSTUM& f, int plane, VECTOR3D p) {
     return ((n[0] * p.x + n[1] * p.y) + n[2] * p.z) + n[3];
 }
 
+TEST(FrustumBeforeExtraction, NothingIsInside) {
+    FRUSTUM f;
+    EXPECT_FALSE(f.PointInFrustum(VECTOR3D(0, 0, 0)));
+    EXPECT_EQ(f.SphereInFrustum(VECTOR3D(0, 0, 0), 0.0f), 0.0f);
+}
+
 TEST_F(FrustumTest, IdentityMatricesGiveTheUnitCube) {
     FRUSTUM f;
     f.ExtractFrustum();
