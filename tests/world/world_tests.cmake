@@ -25,3 +25,7 @@ tg_add_test(NAME world_container_tests
 tg_add_test(NAME world_longrun_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/LongRunTest.cpp
             LIBS tg_worldtestdata GL)
+
+tg_add_test(NAME world_noalloc_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoAllocTest.cpp ${CMAKE_CURRENT_LIST_DIR}/AllocCounter.cpp
+            LIBS tg_worldtestdata GL)
