@@ -1,0 +1,12 @@
+# The tinselgrove program itself: headless runs, and (under Xvfb) windows and XScreenSaver.
+find_package(PNG REQUIRED)
+tg_add_test(NAME host_program_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramTest.cpp ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
+            LIBS tg_host PNG::PNG)
+target_compile_definitions(host_program_tests PRIVATE
+  TG_PROGRAM="$<TARGET_FILE:tinselgrove>"
+  TG_HOST_XML_PATH="${CMAKE_SOURCE_DIR}/src/host/xscreensaver/tinselgrove.xml")
+add_dependencies(host_program_tests tinselgrove)
+if(TARGET tinselgrove-data)
+  add_dependencies(host_program_tests tinselgrove-data)
+endif()
