@@ -1,0 +1,313 @@
+#include "CarolArranger.h"
+
+#include "host/MidiWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace carols {
+namespace {
+
+constexpr int kDivision = 480;
+enum Channel { kMelody = 0, kPad = 1, kBass = 2, kArp = 3 };
+
+struct Options {
+    std::string file;
+    std::vector<int> melody = {8}; // celesta
+    int pad = 48;                  // string ensemble
+    int bass = 32;                 // acoustic bass
+    int arp = 46;                  // harp
+    int arpFrom = 2;
+    int verses = 1;
+    double tempo = 0.0; // 0: the tune's own
+    int transpose = 0;
+};
+
+bool ToInt(const std::string& s, int low, int high, int& v) {
+    std::istringstream in(s);
+    long n = 0;
+    if (!(in >> n) || !in.eof() || n < low || n > high)
+        return false;
+    v = static_cast<int>(n);
+    return true;
+}
+
+bool ToProgram(const std::string& s, int& v) {
+    if (s == "none") {
+        v = -1;
+        return true;
+    }
+    return ToInt(s, 0, 127, v);
+}
+
+bool ReadOptions(const AbcVersion& version, Options& o, std::string& error) {
+    bool arpFromGiven = false;
+    for (const auto& [key, value] : version.options) {
+        bool ok = true;
+        if (key == "file") {
+            o.file = value;
+            ok = !value.empty() && value.find('/') == std::string::npos;
+        } else if (key == "melody") {
+            o.melody.clear();
+            std::istringstream list(value);
+            std::string item;
+            while (ok && std::getline(list, item, ',')) {
+                int p = 0;
+                ok = ToInt(item, 0, 127, p);
+                o.melody.push_back(p);
+            }
+            ok = ok && !o.melody.empty();
+        } else if (key == "pad") {
+            ok = ToProgram(value, o.pad);
+        } else if (key == "bass") {
+            ok = ToProgram(value, o.bass);
+        } else if (key == "arp") {
+            ok = ToProgram(value, o.arp);
+        } else if (key == "arpfrom") {
+            ok = ToInt(value, 1, 20, o.arpFrom);
+            arpFromGiven = true;
+        } else if (key == "verses") {
+            ok = ToInt(value, 1, 20, o.verses);
+        } else if (key == "tempo") {
+            int t = 0;
+            ok = ToInt(value, 30, 240, t);
+            o.tempo = t;
+        } else if (key == "transpose") {
+            ok = ToInt(value, -12, 12, o.transpose);
+        } else {
+            error = "unknown version option \"" + key + "\"";
+            return false;
+        }
+        if (!ok) {
+            error = "bad value \"" + value + "\" for version option \"" + key + "\"";
+            return false;
+        }
+    }
+    if (o.file.empty()) {
+        error = "a version needs file=NAME";
+        return false;
+    }
+    if (!arpFromGiven && o.verses == 1)
+        o.arpFrom = 1;
+    return true;
+}
+
+uint32_t Tick(double beats) {
+    return static_cast<uint32_t>(std::lround(beats * kDivision));
+}
+
+// A note length in ticks, shortened by gap so repeated keys re-strike cleanly.
+uint32_t Held(double beats, uint32_t gap) {
+    const uint32_t t = Tick(beats);
+    return t > gap + 30 ? t - gap : std::max<uint32_t>(t / 2, 1);
+}
+
+// The key of pitch class pc in [low, low + 12).
+int InRange(int pc, int low) {
+    return low + ((pc - low) % 12 + 12) % 12;
+}
+
+std::vector<int> Voicing(const AbcChord& c, int transpose, int low) {
+    std::vector<int> keys;
+    for (size_t i = 0; i < c.intervals.size() && keys.size() < 4; ++i)
+        if (c.intervals[i] < 12)
+            keys.push_back(InRange(c.root + transpose + c.intervals[i], low));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Beats within a bar where the bass plays: the main beats of the meter.
+std::vector<double> StrongBeats(const AbcTune& t) {
+    const double bar = t.BeatsPerBar();
+    double step = bar;
+    if (t.meterDen == 8 && t.meterNum % 3 == 0)
+        step = 1.5;
+    else if (bar >= 4.0 - 1e-9)
+        step = 2.0;
+    std::vector<double> beats;
+    for (double b = 0.0; b < bar - 1e-9; b += step)
+        beats.push_back(b);
+    return beats;
+}
+
+const AbcChord* ChordAt(const AbcTune& t, double beat) {
+    const AbcChord* current = nullptr;
+    for (const AbcChord& c : t.chords) {
+        if (c.start > beat + 1e-9)
+            break;
+        current = &c;
+    }
+    return current;
+}
+
+struct Arranger {
+    const AbcTune& tune;
+    const Options& o;
+    MidiTrackWriter conductor, melody, pad, bass, arp;
+
+    void Setup(MidiTrackWriter& w, int channel, int program, int volume, int pan, int reverb,
+               int chorus) {
+        if (program < 0)
+            return;
+        w.Program(0, channel, program);
+        w.Control(0, channel, 7, volume);
+        w.Control(0, channel, 10, pan);
+        w.Control(0, channel, 91, reverb);
+        w.Control(0, channel, 93, chorus);
+    }
+
+    void Melody(double offset, int verse) {
+        const int program = o.melody[static_cast<size_t>(verse) % o.melody.size()];
+        melody.Program(Tick(offset), kMelody, program);
+        for (const AbcNote& n : tune.notes) {
+            const bool downbeat = std::any_of(tune.bars.begin(), tune.bars.end(), [&](double b) {
+                return std::fabs(b - n.start) < 1e-6;
+            });
+            melody.Note(Tick(offset + n.start), Tick(n.length * 0.96), kMelody, n.key + o.transpose,
+                        downbeat ? 98 : 86);
+        }
+    }
+
+    // Chord changes and bar starts, in time order, with the chord sounding from there.
+    std::vector<std::pair<double, const AbcChord*>> Changes() const {
+        std::vector<double> points(tune.bars.begin(), tune.bars.end());
+        for (const AbcChord& c : tune.chords)
+            points.push_back(c.start);
+        std::sort(points.begin(), points.end());
+        std::vector<std::pair<double, const AbcChord*>> out;
+        for (double p : points) {
+            if (p >= tune.length - 1e-9 || (!out.empty() && p - out.back().first < 1e-6))
+                continue;
+            out.emplace_back(p, ChordAt(tune, p));
+        }
+        return out;
+    }
+
+    void Pad(double offset, const std::vector<std::pair<double, const AbcChord*>>& changes) {
+        const double maxHold = 2.0 * tune.BeatsPerBar();
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const AbcChord* c = changes[i].second;
+            if (c == nullptr)
+                continue;
+            double end = tune.length;
+            // Hold through bar lines while the chord stays, re-bowing every two bars.
+            size_t j = i + 1;
+            while (j < changes.size() && changes[j].second == c &&
+                   changes[j].first - changes[i].first < maxHold)
+                ++j;
+            if (j < changes.size())
+                end = changes[j].first;
+            for (int k : Voicing(*c, o.transpose, 53))
+                pad.Note(Tick(offset + changes[i].first), Held(end - changes[i].first, 8), kPad, k,
+                         56);
+            i = j - 1;
+        }
+    }
+
+    void Bass(double offset) {
+        std::vector<double> points;
+        for (double bar : tune.bars)
+            for (double b : StrongBeats(tune))
+                points.push_back(bar + b);
+        for (const AbcChord& c : tune.chords)
+            points.push_back(c.start);
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end(),
+                                 [](double a, double b) { return std::fabs(a - b) < 1e-6; }),
+                     points.end());
+        const AbcChord* previous = nullptr;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const double at = points[i];
+            if (at >= tune.length - 1e-9)
+                break;
+            const AbcChord* c = ChordAt(tune, at);
+            if (c == nullptr)
+                continue;
+            const double end =
+                i + 1 < points.size() ? std::min(points[i + 1], tune.length) : tune.length;
+            // The chord's own bass on a change, then its fifth on the next main beat.
+            const bool repeat = c == previous;
+            const int pc = repeat ? c->root + 7 : c->bass;
+            bass.Note(Tick(offset + at), Held(end - at, 16), kBass, InRange(pc + o.transpose, 36),
+                      repeat ? 70 : 80);
+            previous = repeat ? nullptr : c;
+        }
+    }
+
+    void Arp(double offset) {
+        const double step = 0.5;
+        for (size_t b = 0; b < tune.bars.size(); ++b) {
+            const double start = tune.bars[b];
+            const double end = b + 1 < tune.bars.size() ? tune.bars[b + 1] : tune.length;
+            int index = 0;
+            for (double t = start; t < end - 1e-9; t += step, ++index) {
+                const AbcChord* c = ChordAt(tune, t);
+                if (c == nullptr)
+                    continue;
+                std::vector<int> keys = Voicing(*c, o.transpose, 67);
+                keys.push_back(keys.front() + 12);
+                const int n = static_cast<int>(keys.size());
+                const int cycle = 2 * n - 2;
+                const int pos = index % cycle;
+                const int k = keys[static_cast<size_t>(pos < n ? pos : cycle - pos)];
+                arp.Note(Tick(offset + t), Tick(step * 1.6), kArp, k, index == 0 ? 60 : 48);
+            }
+        }
+    }
+};
+
+} // namespace
+
+bool ArrangeCarol(const AbcTune& tune, const AbcVersion& version, CarolFile& out,
+                  std::string& error) {
+    Options o;
+    if (!ReadOptions(version, o, error))
+        return false;
+    const double bpm = o.tempo > 0.0 ? o.tempo : tune.beatsPerMinute;
+    Arranger a{tune, o, {}, {}, {}, {}, {}};
+    a.conductor.Name(0, tune.title);
+    a.conductor.Meta(0, 0x58,
+                     {static_cast<uint8_t>(tune.meterNum),
+                      static_cast<uint8_t>(tune.meterDen == 8   ? 3
+                                           : tune.meterDen == 2 ? 1
+                                                                : 2),
+                      24, 8});
+    a.conductor.Tempo(0, bpm);
+    a.Setup(a.melody, kMelody, o.melody.front(), 110, 64, 70, 20);
+    a.Setup(a.pad, kPad, o.pad, 72, 44, 80, 40);
+    a.Setup(a.bass, kBass, o.bass, 88, 64, 50, 0);
+    a.Setup(a.arp, kArp, o.arp, 70, 88, 80, 30);
+    const auto changes = a.Changes();
+    for (int v = 0; v < o.verses; ++v) {
+        const double offset = v * tune.length;
+        a.Melody(offset, v);
+        if (o.pad >= 0)
+            a.Pad(offset, changes);
+        if (o.bass >= 0)
+            a.Bass(offset);
+        if (o.arp >= 0 && v + 1 >= o.arpFrom)
+            a.Arp(offset);
+    }
+    // A gentle ritardando over the last bar.
+    const double total = o.verses * tune.length;
+    const double lastBar = total - std::min(tune.BeatsPerBar(), tune.length);
+    a.conductor.Tempo(Tick(lastBar), bpm * 0.9);
+    a.conductor.Tempo(Tick(lastBar + (total - lastBar) * 0.5), bpm * 0.78);
+
+    std::vector<MidiTrackWriter> tracks = {a.conductor, a.melody};
+    if (o.pad >= 0)
+        tracks.push_back(a.pad);
+    if (o.bass >= 0)
+        tracks.push_back(a.bass);
+    if (o.arp >= 0)
+        tracks.push_back(a.arp);
+    out.fileName = o.file;
+    out.bytes = EncodeMidiFile(tracks, kDivision);
+    const double half = (total - lastBar) * 0.5;
+    out.seconds = lastBar * 60.0 / bpm + half * 60.0 / (bpm * 0.9) + half * 60.0 / (bpm * 0.78);
+    return true;
+}
+
+} // namespace carols
