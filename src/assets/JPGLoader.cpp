@@ -104,5 +104,8 @@ bool BuildJPGTexture(Texture* texture, void* data, long length, int alphaMode) {
     for (JDIMENSION y = 0; y < height; ++y)
         std::memcpy(texture->pixels.get() + rowBytes * (height - 1 - y), rgb.data() + rowBytes * y,
                     rowBytes);
-    return BuildTexture(texture, alphaMode);
+    if (BuildTexture(texture, alphaMode))
+        return true;
+    texture->pixels.reset(); // nothing of a failed build stays behind
+    return false;
 }

@@ -7,3 +7,7 @@ tg_add_test(NAME model_render_tests
 tg_add_test(NAME model_package_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PackageTest.cpp
   LIBS tg_packages GL)
+# Its own program: it replaces the global operator new to count allocations.
+tg_add_test(NAME model_alloc_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameAllocationTest.cpp
+  LIBS tg_model)
