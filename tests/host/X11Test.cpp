@@ -1,0 +1,310 @@
+// The program on a virtual X server (Xvfb, started here: CI has no display): full screen,
+// windowed, and as an XScreenSaver hack in a window made by another X client.  Each run must
+// show the scene (read back from the server) and end within a second of SIGTERM.
+#include "Process.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool) would clash with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+using namespace tgtest;
+
+namespace {
+
+double Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+bool HaveBakedData() {
+    struct stat st {};
+    return stat(TG_BAKED_DATA_DIR "/c.qpk", &st) == 0;
+}
+
+// One Xvfb for the whole suite, on a display number it picks itself.
+class Xvfb {
+  public:
+    static Xvfb& Get() {
+        static Xvfb x;
+        return x;
+    }
+    bool ok() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }
+    ~Xvfb() { Stop(); }
+
+  private:
+    // Tests run in parallel, each with its own server: pick a display number from the process
+    // id, and make sure the server that answers is ours (still running), else try another.
+    // -noreset: a server resetting after its last client left refuses the next connection.
+    Xvfb() {
+        for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) {
+            const int number = 200 + (getpid() * 7 + attempt * 13) % 700;
+            Start(number);
+            usleep(100000);
+            for (int wait = 0; wait < 50 && Alive(); ++wait) {
+                if (Display* d = XOpenDisplay((":" + std::to_string(number)).c_str())) {
+                    XCloseDisplay(d);
+                    if (Alive()) {
+                        name_ = ":" + std::to_string(number);
+                        return;
+                    }
+                }
+                usleep(100000);
+            }
+            Stop();
+        }
+    }
+    bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void Start(int number) {
+        if (access("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            const std::string name = ":" + std::to_string(number);
+            execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+class X11Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Xvfb::Get().ok())
+            GTEST_SKIP() << "Xvfb is not available";
+        dpy.reset(XOpenDisplay(Xvfb::Get().name().c_str()));
+        ASSERT_TRUE(dpy) << "cannot connect to " << Xvfb::Get().name();
+    }
+    std::vector<std::string> Env() const {
+        return {"DISPLAY=" + Xvfb::Get().name(), "XDG_CONFIG_HOME=" + dir.File("config"),
+                "ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy"};
+    }
+    std::unique_ptr<Child> Start(std::vector<std::string> args,
+                                 std::vector<std::string> extraEnv = {}) {
+        args.insert(args.begin(), TG_PROGRAM);
+        args.push_back("--data");
+        args.push_back(TG_BAKED_DATA_DIR);
+        std::vector<std::string> env = Env();
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        return std::make_unique<Child>(args, env, dir.path());
+    }
+    // Reads the window's pixels back from the server.
+    RgbImage Grab(Window w) {
+        XWindowAttributes wa{};
+        XGetWindowAttributes(dpy.get(), w, &wa);
+        RgbImage img;
+        XImage* x = XGetImage(dpy.get(), w, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
+        if (!x)
+            return img;
+        img.width = wa.width;
+        img.height = wa.height;
+        for (int y = 0; y < wa.height; ++y)
+            for (int i = 0; i < wa.width; ++i) {
+                const unsigned long p = XGetPixel(x, i, y);
+                img.rgb.push_back((p >> 16) & 0xff);
+                img.rgb.push_back((p >> 8) & 0xff);
+                img.rgb.push_back(p & 0xff);
+            }
+        XDestroyImage(x);
+        return img;
+    }
+    // Waits until the window shows more than `colours` distinct colours (the scene drawn).
+    bool WaitForScene(Window w, size_t colours, double seconds, RgbImage& img) {
+        const double end = Now() + seconds;
+        do {
+            img = Grab(w);
+            if (img.DistinctColours() > colours)
+                return true;
+            usleep(100000);
+        } while (Now() < end);
+        return false;
+    }
+    // The top-level window named `name`, waiting for it to appear.
+    Window FindWindow(const char* name, double seconds) {
+        const double end = Now() + seconds;
+        do {
+            Window root = DefaultRootWindow(dpy.get()), parent, *children = nullptr;
+            unsigned n = 0;
+            Window found = 0;
+            if (XQueryTree(dpy.get(), root, &root, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n && !found; ++i) {
+                    char* wname = nullptr;
+                    if (XFetchName(dpy.get(), children[i], &wname) && wname) {
+                        if (std::string(wname) == name)
+                            found = children[i];
+                        XFree(wname);
+                    }
+                }
+                XFree(children);
+            }
+            if (found)
+                return found;
+            usleep(50000);
+        } while (Now() < end);
+        return 0;
+    }
+    Window MakeClientWindow(int w, int h, int x = 10, int y = 10) {
+        // Red background: any pixel that is not red was drawn by the hack.
+        Window win = XCreateSimpleWindow(dpy.get(), DefaultRootWindow(dpy.get()), x, y, w, h, 0, 0,
+                                         0xff0000);
+        XMapWindow(dpy.get(), win);
+        XSync(dpy.get(), False);
+        return win;
+    }
+    // SIGTERM, then the time until the process has gone (seconds); its status must be 0.
+    double TerminateAndTime(Child& c) {
+        const double start = Now();
+        c.Signal(SIGTERM);
+        EXPECT_TRUE(c.Wait(5.0));
+        const double took = Now() - start;
+        EXPECT_EQ(c.status(), 0) << c.Stderr();
+        return took;
+    }
+    size_t SceneColours() const { return HaveBakedData() ? 50 : 0; }
+
+    TempDir dir;
+    std::unique_ptr<Display, DisplayCloser> dpy;
+};
+
+TEST_F(X11Test, WindowedShowsTheSceneAndEndsPromptlyOnSigterm) {
+    auto c = Start({"--window", "320x240"});
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(w, SceneColours(), 10.0, img)) << c->Stderr();
+    if (!HaveBakedData()) {
+        ASSERT_FALSE(img.rgb.empty());
+        EXPECT_NEAR(img.rgb[0], 26, 1); // the cleared screen
+    }
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+}
+
+TEST_F(X11Test, WindowIdOfAnotherClientsWindowShowsTheSceneAndEndsOnSigterm) {
+    const Window win = MakeClientWindow(300, 200);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win);
+    auto c = Start({"-window-id", id, "-fps", "-delay", "20000"});
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(win, std::max<size_t>(SceneColours(), 1), 10.0, img)) << c->Stderr();
+    EXPECT_EQ(img.width, 300);
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+    XDestroyWindow(dpy.get(), win);
+}
+
+TEST_F(X11Test, RootTakesXScreenSaverWindowWithEveryNonDefaultOption) {
+    // XScreenSaver's window covers the monitor; the program is told about it in decimal.
+    const Window win = MakeClientWindow(640, 480, 0, 0);
+    // XScreenSaver's command line when every setting differs from its default.
+    auto c = Start({"--root", "--background", "fog", "--no-snow", "--snow-count", "100000",
+                    "--no-trail", "--trail-length", "1000", "--no-sound", "--music", "--tune", "13",
+                    "--main-display-only", "--fps"},
+                   {"XSCREENSAVER_WINDOW=" + std::to_string(win)});
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(win, std::max<size_t>(SceneColours(), 1), 10.0, img)) << c->Stderr();
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+    XDestroyWindow(dpy.get(), win);
+}
+
+TEST_F(X11Test, MainDisplayOnlyLeavesAWindowOffThePrimaryOutputBlack) {
+    // The window lies away from the centre of the primary output: another monitor's copy.
+    const Window win = MakeClientWindow(200, 150, 10, 10);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win);
+    auto c = Start({"--window-id", id, "--main-display-only"});
+    RgbImage img;
+    const double end = Now() + 10.0;
+    do { // wait until the hack has drawn over the red background
+        img = Grab(win);
+        usleep(100000);
+    } while (Now() < end && !img.rgb.empty() && img.rgb[0] == 0xff);
+    EXPECT_EQ(img.DistinctColours(), 1u);
+    ASSERT_FALSE(img.rgb.empty());
+    EXPECT_EQ(img.rgb[0] + img.rgb[1] + img.rgb[2], 0) << "black, not the scene";
+    EXPECT_TRUE(c->Running());
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+    XDestroyWindow(dpy.get(), win);
+}
+
+TEST_F(X11Test, TheHackEndsWhenItsWindowIsDestroyed) {
+    const Window win = MakeClientWindow(160, 120);
+    char id[32];
+    std::snprintf(id, sizeof id, "%lu", win);
+    auto c = Start({"--window-id", id});
+    RgbImage img;
+    WaitForScene(win, 1, 10.0, img);
+    XDestroyWindow(dpy.get(), win);
+    XSync(dpy.get(), False);
+    EXPECT_TRUE(c->Wait(2.0));
+    EXPECT_EQ(c->status(), 0) << c->Stderr();
+}
+
+TEST_F(X11Test, AMissingWindowIdIsAClearError) {
+    auto c = Start({"--window-id", "0x7fffff0"});
+    ASSERT_TRUE(c->Wait(10.0));
+    EXPECT_EQ(c->status(), 1);
+    EXPECT_NE(c->Stderr().find("no X window"), std::string::npos) << c->Stderr();
+}
+
+TEST_F(X11Test, FullScreenCoversTheDisplayAndEndsOnMouseMotion) {
+    const Window root = DefaultRootWindow(dpy.get());
+    XWarpPointer(dpy.get(), None, root, 0, 0, 0, 0, 300, 200); // where the pointer rests
+    XSync(dpy.get(), False);
+    auto c = Start({});
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(w, SceneColours(), 10.0, img)) << c->Stderr();
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 480);
+    // A small jitter does not end it; moving the mouse does.
+    XWarpPointer(dpy.get(), None, root, 0, 0, 0, 0, 302, 201);
+    XSync(dpy.get(), False);
+    usleep(300000);
+    EXPECT_TRUE(c->Running());
+    XWarpPointer(dpy.get(), None, root, 0, 0, 0, 0, 400, 300);
+    XSync(dpy.get(), False);
+    EXPECT_TRUE(c->Wait(1.0));
+    EXPECT_EQ(c->status(), 0) << c->Stderr();
+}
+
+TEST_F(X11Test, FullScreenEndsOnSigint) {
+    auto c = Start({"--no-sound"});
+    ASSERT_NE(FindWindow("Tinselgrove", 10.0), 0u) << c->Stderr();
+    const double start = Now();
+    c->Signal(SIGINT);
+    EXPECT_TRUE(c->Wait(5.0));
+    EXPECT_LT(Now() - start, 1.0);
+    EXPECT_EQ(c->status(), 0);
+}
+
+} // namespace
