@@ -25,6 +25,7 @@ const std::vector<Step> kSteps = {
     {"s.qpk", bake::BakeSleighFile},    {"quillon.trinketry", bake::BakeImagesFile},
     {"bells.wav", bake::BakeBellsFile}, {"hohoho.wav", bake::BakeVoiceFile},
     {"wind.wav", bake::BakeWindFile},
+    {"carols", bake::BakeCarolFiles},
 };
 
 } // namespace

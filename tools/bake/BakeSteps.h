@@ -20,5 +20,6 @@ bool BakeImagesFile(const BakeContext& context, std::string* error); // "quillon
 bool BakeBellsFile(const BakeContext& context, std::string* error);  // "bells.wav"
 bool BakeVoiceFile(const BakeContext& context, std::string* error);  // "hohoho.wav"
 bool BakeWindFile(const BakeContext& context, std::string* error);   // "wind.wav"
+bool BakeCarolFiles(const BakeContext& context, std::string* error); // the carol MIDI files
 
 } // namespace bake

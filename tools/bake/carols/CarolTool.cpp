@@ -59,7 +59,8 @@ int Dump(const char* abcPath) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    static const char* names[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+    static const char* names[12] = {"C",  "C#", "D",  "Eb", "E",  "F",
+                                    "F#", "G",  "Ab", "A",  "Bb", "B"};
     std::printf("%s: %.2f beats, %zu bars, pickup %.2f, %.0f bpm\n", tune.title.c_str(),
                 tune.length, tune.bars.size(), tune.pickup, tune.beatsPerMinute);
     size_t bar = 0, chord = 0;
