@@ -24,8 +24,7 @@ const std::vector<Step> kSteps = {
     {"c.qpk", bake::BakeCityFile},      {"b1.qpk", bake::BakeSkyFile},
     {"s.qpk", bake::BakeSleighFile},    {"quillon.trinketry", bake::BakeImagesFile},
     {"bells.wav", bake::BakeBellsFile}, {"hohoho.wav", bake::BakeVoiceFile},
-    {"wind.wav", bake::BakeWindFile},
-    {"carols", bake::BakeCarolFiles},
+    {"wind.wav", bake::BakeWindFile},   {"carols", bake::BakeCarolFiles},
 };
 
 } // namespace

@@ -347,11 +347,12 @@ Image PropsTexture() {
     // Pine needles with snow on the upper side of the branches (t runs apex to rim).
     auto pine = [](uint32_t seed, Colour green) {
         return [=](float u, float v) {
-            float n = Fbm(u * 16, v * 8, 3, seed, 0);
-            float branch = std::sin((v * 9 + n * 0.8f) * 2 * kPi);
-            Colour c = green * (0.7f + 0.6f * n);
-            float snow = SmoothStep(0.55f, 0.9f, branch + 0.3f * n) * (0.9f - 0.4f * v);
-            return MixColour(c, Colour(0.85f, 0.9f, 0.98f), snow);
+            float n = Fbm(u * 12, v * 6, 4, seed, 0);
+            float clumps = Fbm(u * 20 + 7, v * 10, 3, seed + 1, 0);
+            Colour c = green * (0.6f + 0.8f * n);
+            // Snow lies on the clumps and thickens towards the tips of the branches.
+            float snow = SmoothStep(0.5f, 0.68f, clumps + 0.25f * v - 0.1f) * 0.85f;
+            return MixColour(c, Colour(0.82f, 0.87f, 0.96f), snow);
         };
     };
     region(0, 0, 128, 128, pine(61, Hex(0x1c3a26)));

@@ -4,6 +4,8 @@
 //
 //   tinselgrove-preview DATA_DIR OUT.png [--eye x,y,z] [--at x,y,z] [--size WxH]
 //       [--fog] [--no-city] [--no-sky] [--team x,y,z] [--yaw DEG] [--time SECONDS]
+//   tinselgrove-preview DATA_DIR OUT.png --images
+//       the scene's images 1..6 blended over a night-blue and a snowy-white backdrop
 #include "assets/ModelPackage.h"
 #include "host/platform/EglContext.h"
 #include "model/MilkshapeModel.h"
@@ -24,7 +26,7 @@ struct Options {
     std::string data, out;
     double eye[3] = {0, 180, 520}, at[3] = {0, 40, 0};
     int width = 800, height = 600;
-    bool fog = false, city = true, sky = true, team = false;
+    bool fog = false, city = true, sky = true, team = false, images = false;
     double teamPos[3] = {0, 0, 0};
     double yaw = 0, time = 0;
 };
@@ -85,6 +87,57 @@ void DrawTeam(Loaded& team, const Options& o) {
     glDisable(GL_BLEND);
 }
 
+// Images 1..6 of the scene package at twice their size, left half over night blue, right
+// half over snow white, so both contrasts can be judged.
+bool DrawImages(const std::string& dir, int width, int height) {
+    Texture* textures = nullptr;
+    int count = 0;
+    if (!LoadTexturesFromDataFile((dir + "quillon.trinketry").c_str(), &textures, &count) ||
+        count < 7) {
+        delete[] textures;
+        std::fprintf(stderr, "cannot load the scene images\n");
+        return false;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glColor3f(0.03f, 0.06f, 0.18f);
+    glVertex2f(0, 0), glVertex2f(width / 2.0f, 0), glVertex2f(width / 2.0f, height),
+        glVertex2f(0, height);
+    glColor3f(0.85f, 0.88f, 0.95f);
+    glVertex2f(width / 2.0f, 0), glVertex2f(width, 0), glVertex2f(width, height),
+        glVertex2f(width / 2.0f, height);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    float y = height - 10.0f;
+    for (int i = 1; i <= 6; ++i) {
+        float w = textures[i].width, h = textures[i].height;
+        float scale = (i == 6) ? 2.0f : (w > 300 ? 1.0f : 2.0f);
+        w *= scale, h *= scale;
+        y -= h + 8;
+        for (float x0 : {10.0f, width / 2.0f + 10}) {
+            glBindTexture(GL_TEXTURE_2D, textures[i].textureId);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0), glVertex2f(x0, y);
+            glTexCoord2f(1, 0), glVertex2f(x0 + w, y);
+            glTexCoord2f(1, 1), glVertex2f(x0 + w, y + h);
+            glTexCoord2f(0, 1), glVertex2f(x0, y + h);
+            glEnd();
+        }
+    }
+    glDisable(GL_BLEND);
+    delete[] textures;
+    return true;
+}
+
 bool WritePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgba) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -133,6 +186,8 @@ int main(int argc, char** argv) {
             o.yaw = std::atof(next), ++i;
         else if (a == "--time")
             o.time = std::atof(next), ++i;
+        else if (a == "--images")
+            o.images = true;
         else if (a == "--fog")
             o.fog = true;
         else if (a == "--no-city")
@@ -150,6 +205,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string dir = o.data + "/";
+    if (o.images) {
+        glViewport(0, 0, o.width, o.height);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (!DrawImages(dir, o.width, o.height))
+            return 1;
+        std::vector<unsigned char> rgba(size_t(o.width) * o.height * 4);
+        glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return WritePng(o.out, o.width, o.height, rgba) ? 0 : 1;
+    }
     Loaded city, sky, team;
     if ((o.city && !Load(dir + "c.qpk", city)) || (o.sky && !o.fog && !Load(dir + "b1.qpk", sky)) ||
         (o.team && !Load(dir + "s.qpk", team)))
