@@ -33,7 +33,7 @@ endif()
 
 install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tinselgrove
-        OPTIONAL)
+        OPTIONAL PATTERN ".baked" EXCLUDE)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.6x

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -109,6 +110,36 @@ TEST_F(ProgramTest, OverridesLeaveTheStoredPreferencesUntouched) {
     EXPECT_EQ(ReadBytes(store), before);
     EXPECT_EQ(s1.st_mtim.tv_sec, s2.st_mtim.tv_sec);
     EXPECT_EQ(s1.st_mtim.tv_nsec, s2.st_mtim.tv_nsec);
+}
+
+TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
+    const std::string prefix = dir.File("prefix");
+    const std::string install = std::string("\"") + TG_CMAKE_COMMAND + "\" --install \"" +
+                                TG_BINARY_DIR + "\" --prefix \"" + prefix + "\" > \"" +
+                                dir.File("install.log") + "\" 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const std::string program = prefix + "/libexec/xscreensaver/tinselgrove";
+    struct stat st {};
+    ASSERT_EQ(stat((prefix + "/share/xscreensaver/config/tinselgrove.xml").c_str(), &st), 0);
+    ASSERT_EQ(stat((prefix + "/share/man/man6/tinselgrove.6x").c_str(), &st), 0);
+    if (!HaveBakedData())
+        GTEST_SKIP() << "no baked data to install";
+    EXPECT_NE(stat((prefix + "/share/tinselgrove/.baked").c_str(), &st), 0);
+    std::vector<RgbImage> shots(2);
+    for (int seed = 1; seed <= 2; ++seed) {
+        const std::string png = dir.File("seed" + std::to_string(seed) + ".png");
+        std::string err;
+        // No --data and no TINSELGROVE_DATA: the program finds the share folder by itself.
+        EXPECT_EQ(RunProgram({program, "--snapshot", png, "--seed", std::to_string(seed), "--size",
+                              "160x120", "--at", "3"},
+                             {"XDG_CONFIG_HOME=" + dir.File("config"), "TINSELGROVE_DATA="},
+                             dir.path(), &err),
+                  0)
+            << err;
+        ASSERT_TRUE(ReadPng(png, shots[seed - 1]));
+        EXPECT_GT(shots[seed - 1].DistinctColours(), 50u) << "seed " << seed;
+    }
+    EXPECT_NE(shots[0].rgb, shots[1].rgb) << "different seeds, different flights";
 }
 
 // Every argument the hack description can put on the command line, as XScreenSaver would.

@@ -209,6 +209,34 @@ TEST_F(X11Test, WindowedShowsTheSceneAndEndsPromptlyOnSigterm) {
     EXPECT_LT(TerminateAndTime(*c), 1.0);
 }
 
+TEST_F(X11Test, AResizedWindowIsFilledAtItsNewSize) {
+    auto c = Start({"--window", "200x150"});
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    RgbImage img;
+    ASSERT_TRUE(WaitForScene(w, 1, 10.0, img)) << c->Stderr();
+    XResizeWindow(dpy.get(), w, 400, 300);
+    XSync(dpy.get(), False);
+    // The corner that did not exist before shows the night sky: the viewport and projection
+    // follow the new size (outside the old viewport only the clear colour would show).
+    if (!HaveBakedData())
+        GTEST_SKIP() << "no baked data: no sky to look for";
+    const double end = Now() + 5.0;
+    bool filled = false;
+    while (!filled && Now() < end) {
+        usleep(100000);
+        img = Grab(w);
+        if (img.width != 400 || img.height != 300)
+            continue;
+        const unsigned char* topRight = &img.rgb[(static_cast<size_t>(2) * 400 + 397) * 3];
+        const bool clearGrey = std::abs(topRight[0] - 26) < 3 && std::abs(topRight[2] - 26) < 3;
+        filled = !clearGrey && topRight[2] > topRight[0]; // blue night sky
+    }
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(c->Running());
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+}
+
 TEST_F(X11Test, WindowIdOfAnotherClientsWindowShowsTheSceneAndEndsOnSigterm) {
     const Window win = MakeClientWindow(300, 200);
     char id[32];

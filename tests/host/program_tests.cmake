@@ -10,3 +10,5 @@ add_dependencies(host_program_tests tinselgrove)
 if(TARGET tinselgrove-data)
   add_dependencies(host_program_tests tinselgrove-data)
 endif()
+target_compile_definitions(host_program_tests PRIVATE
+  TG_CMAKE_COMMAND="${CMAKE_COMMAND}" TG_BINARY_DIR="${CMAKE_BINARY_DIR}")
