@@ -197,6 +197,14 @@ TEST_F(Snow, FlakesStayFiniteOverLongSteps) {
 
 struct SnowDraw : tgtest::GLTest {};
 
+TEST_F(SnowDraw, NoFlakesDrawNothingWithoutError) {
+    BareWorld w;
+    w.world.numFlakes = 0;
+    ASSERT_TRUE(w.world.SetupSnow());
+    w.world.DrawSnow();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(SnowDraw, VisibleFlakesAreDrawnAsLightSquaresAndStateIsRestored) {
     BareWorld w;
     MAINCLASS& world = w.world;
