@@ -14,6 +14,10 @@ PACKAGES=(
   libglib2.0-dev libgtk-3-dev
   xvfb xauth x11-utils libxml2-utils
 )
+# Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against,
+# and the tools that time and measure a run.
+BENCH_PACKAGES=(xscreensaver-gl time)
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
