@@ -2,6 +2,7 @@
 
 #include "host/FpsOverlay.h"
 #include "host/SceneResources.h"
+#include "scene/SSMain.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -168,7 +169,8 @@ bool TinselgroveView::mainSetup() {
         ssMain = env_.makeScene();
 
     const std::string& dir = env_.resourceDir;
-    const bool fits = dir.size() + 2 <= sizeof resPath; // room for a final "/" and the NUL
+    // Room for a final "/", the longest resource name and the NUL in the fixed path buffers.
+    const bool fits = DataPathFits(dir.c_str(), kLongestSceneFileName);
     if (!ssMain || !fits || !ssMain->Setup(preview_, w, h, &mySettings, dir.c_str())) {
         if (!failureReported_) {
             failureReported_ = true;

@@ -224,6 +224,26 @@ TEST_F(ViewTest, FailedSetupShowsTheClearedScreenSaysSoOnceAndNeverStepsTheScene
         EXPECT_NEAR(c, 26, 1);
 }
 
+TEST_F(ViewTest, AResourceDirectoryTooLongForThePathBuffersIsRefusedWithAMessage) {
+    ViewRig r;
+    r.Make(clock, ViewPreferences{}, true);
+    ViewEnvironment env;
+    env.surface = &r.surface;
+    env.clock = &clock;
+    env.resourceDir = "/" + std::string(kDataPathSize, 'd');
+    env.makeScene = [&r] { return std::make_unique<RecordingScene>(r.scene, true); };
+    TinselgroveView view(kGLWidth, kGLHeight, false, ViewPreferences{}, std::move(env));
+    view.startAnimation();
+    ::testing::internal::CaptureStderr();
+    view.animateOneFrame();
+    clock.monotonic += 0.03;
+    view.animateOneFrame();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.scene.setups, 0);
+    EXPECT_TRUE(r.scene.updates.empty());
+    EXPECT_NE(err.find("too long"), std::string::npos) << err;
+}
+
 TEST_F(ViewTest, StopReleasesMusicAndDestructionCleansUpTheSceneOnce) {
     ViewRig r;
     r.Make(clock, MusicAndSound(false), true);
