@@ -14,9 +14,9 @@ PACKAGES=(
   libglib2.0-dev libgtk-3-dev
   xvfb xauth x11-utils libxml2-utils
 )
-# Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against,
-# and the tools that time and measure a run.
-BENCH_PACKAGES=(xscreensaver-gl time)
+# Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
+# (atlantis and sproingies are in -extra) and the tool that times a run.
+BENCH_PACKAGES=(xscreensaver-gl xscreensaver-gl-extra time)
 if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 missing=()
