@@ -43,7 +43,7 @@ SettingsPtr MakeSettings() {
     if (!s)
         return s;
     fluid_settings_setnum(s.get(), "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(s.get(), "synth.gain", 0.5);
+    fluid_settings_setnum(s.get(), "synth.gain", 0.7);
     // Samples load per instrument when a tune selects it: the first frame is not held up by
     // reading the whole SoundFont.
     fluid_settings_setint(s.get(), "synth.dynamic-sample-loading", 1);

@@ -5,35 +5,125 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 namespace carols {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadText(const fs::path& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    text = buffer.str();
+    return true;
+}
+
+std::vector<fs::path> Sources(const std::string& dir, const char* extension, std::error_code& ec) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == extension)
+            out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Adds f unless it is out of the time range or its name is taken.
+bool Accept(const fs::path& source, CarolFile f, std::set<std::string>& names,
+            std::vector<CarolFile>& out, std::string& error) {
+    if (f.seconds < kMinCarolSeconds || f.seconds > kMaxCarolSeconds) {
+        error = source.string() + ": " + f.fileName + " lasts " +
+                std::to_string(static_cast<int>(f.seconds)) + " s, outside 30 s to 5 min";
+        return false;
+    }
+    if (!names.insert(f.fileName).second) {
+        error = source.string() + ": " + f.fileName + " is made twice";
+        return false;
+    }
+    out.push_back(std::move(f));
+    return true;
+}
+
+// A medley: "file=NAME", "title=TEXT" and "part TUNE.abc key=value ..." lines; '#' comments.
+bool BuildMedley(const fs::path& path, const std::map<std::string, AbcTune>& tunes, CarolFile& out,
+                 std::string& error) {
+    std::string text;
+    if (!ReadText(path, text, error))
+        return false;
+    std::istringstream lines(text);
+    std::string line, file, title;
+    std::vector<MedleyPart> parts;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#')
+            continue;
+        if (first.rfind("file=", 0) == 0) {
+            file = first.substr(5);
+        } else if (first.rfind("title=", 0) == 0) {
+            title = line.substr(line.find("title=") + 6);
+        } else if (first == "part") {
+            std::string tuneName, option;
+            words >> tuneName;
+            const auto it = tunes.find(tuneName);
+            if (it == tunes.end()) {
+                error =
+                    path.string() + ":" + std::to_string(lineNo) + ": no tune \"" + tuneName + "\"";
+                return false;
+            }
+            MedleyPart part;
+            part.tune = &it->second;
+            while (words >> option) {
+                const size_t eq = option.find('=');
+                if (eq == std::string::npos || eq == 0) {
+                    error = path.string() + ":" + std::to_string(lineNo) + ": option \"" + option +
+                            "\" is not key=value";
+                    return false;
+                }
+                part.options.options.emplace_back(option.substr(0, eq), option.substr(eq + 1));
+            }
+            parts.push_back(std::move(part));
+        } else {
+            error = path.string() + ":" + std::to_string(lineNo) + ": line not understood";
+            return false;
+        }
+    }
+    if (!ArrangeMedley(file, title, parts, out, error)) {
+        error = path.string() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool BuildCarols(const std::string& sourceDir, std::vector<CarolFile>& files, std::string& error) {
-    namespace fs = std::filesystem;
     std::error_code ec;
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(sourceDir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".abc")
-            sources.push_back(entry.path());
+    const std::vector<fs::path> abc = Sources(sourceDir, ".abc", ec);
+    const std::vector<fs::path> medleys = Sources(sourceDir, ".medley", ec);
     if (ec) {
         error = "cannot list " + sourceDir + ": " + ec.message();
         return false;
     }
-    std::sort(sources.begin(), sources.end());
     std::vector<CarolFile> out;
     std::set<std::string> names;
-    for (const fs::path& path : sources) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            error = "cannot read " + path.string();
+    std::map<std::string, AbcTune> tunes;
+    for (const fs::path& path : abc) {
+        std::string text;
+        if (!ReadText(path, text, error))
             return false;
-        }
         AbcTune tune;
-        if (!ParseAbc(text.str(), tune, error)) {
+        if (!ParseAbc(text, tune, error)) {
             error = path.string() + ": " + error;
             return false;
         }
@@ -47,17 +137,15 @@ bool BuildCarols(const std::string& sourceDir, std::vector<CarolFile>& files, st
                 error = path.string() + ": " + error;
                 return false;
             }
-            if (f.seconds < kMinCarolSeconds || f.seconds > kMaxCarolSeconds) {
-                error = path.string() + ": " + f.fileName + " lasts " +
-                        std::to_string(static_cast<int>(f.seconds)) + " s, outside 30 s to 5 min";
+            if (!Accept(path, std::move(f), names, out, error))
                 return false;
-            }
-            if (!names.insert(f.fileName).second) {
-                error = path.string() + ": " + f.fileName + " is made twice";
-                return false;
-            }
-            out.push_back(std::move(f));
         }
+        tunes[path.filename().string()] = std::move(tune);
+    }
+    for (const fs::path& path : medleys) {
+        CarolFile f;
+        if (!BuildMedley(path, tunes, f, error) || !Accept(path, std::move(f), names, out, error))
+            return false;
     }
     files = std::move(out);
     return true;

@@ -1,5 +1,6 @@
 // The carol step of the content baker: every "*.abc" melody in a folder becomes the Standard
-// MIDI Files its "%%tg-version" lines ask for.
+// MIDI Files its "%%tg-version" lines ask for, and every "*.medley" file strings several of
+// those melodies together into one file.
 #pragma once
 
 #include "CarolArranger.h"

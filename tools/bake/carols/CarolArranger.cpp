@@ -85,10 +85,6 @@ bool ReadOptions(const AbcVersion& version, Options& o, std::string& error) {
             return false;
         }
     }
-    if (o.file.empty()) {
-        error = "a version needs file=NAME";
-        return false;
-    }
     if (!arpFromGiven && o.verses == 1)
         o.arpFrom = 1;
     return true;
@@ -142,36 +138,49 @@ const AbcChord* ChordAt(const AbcTune& t, double beat) {
     return current;
 }
 
+// The five tracks of a carol file and the tempo map, filled part by part.
 struct Arranger {
-    const AbcTune& tune;
-    const Options& o;
     MidiTrackWriter conductor, melody, pad, bass, arp;
+    bool usesPad = false, usesBass = false, usesArp = false;
+    std::vector<std::pair<double, double>> tempi; // (beat, quarter notes per minute)
 
-    void Setup(MidiTrackWriter& w, int channel, int program, int volume, int pan, int reverb,
-               int chorus) {
-        if (program < 0)
-            return;
-        w.Program(0, channel, program);
+    void Tempo(double beat, double bpm) {
+        conductor.Tempo(Tick(beat), bpm);
+        tempi.emplace_back(beat, bpm);
+    }
+
+    double Seconds(double endBeat) const {
+        double seconds = 0.0;
+        for (size_t i = 0; i < tempi.size(); ++i) {
+            const double from = tempi[i].first;
+            const double to = i + 1 < tempi.size() ? tempi[i + 1].first : endBeat;
+            seconds += std::max(0.0, to - from) * 60.0 / tempi[i].second;
+        }
+        return seconds;
+    }
+
+    static void Controls(MidiTrackWriter& w, int channel, int volume, int pan, int reverb,
+                         int chorus) {
         w.Control(0, channel, 7, volume);
         w.Control(0, channel, 10, pan);
         w.Control(0, channel, 91, reverb);
         w.Control(0, channel, 93, chorus);
     }
 
-    void Melody(double offset, int verse) {
+    void Melody(const AbcTune& tune, const Options& o, double offset, int verse) {
         const int program = o.melody[static_cast<size_t>(verse) % o.melody.size()];
         melody.Program(Tick(offset), kMelody, program);
         for (const AbcNote& n : tune.notes) {
             const bool downbeat = std::any_of(tune.bars.begin(), tune.bars.end(), [&](double b) {
                 return std::fabs(b - n.start) < 1e-6;
             });
-            melody.Note(Tick(offset + n.start), Tick(n.length * 0.96), kMelody, n.key + o.transpose,
+            melody.Note(Tick(offset + n.start), Held(n.length, 20), kMelody, n.key + o.transpose,
                         downbeat ? 98 : 86);
         }
     }
 
     // Chord changes and bar starts, in time order, with the chord sounding from there.
-    std::vector<std::pair<double, const AbcChord*>> Changes() const {
+    static std::vector<std::pair<double, const AbcChord*>> Changes(const AbcTune& tune) {
         std::vector<double> points(tune.bars.begin(), tune.bars.end());
         for (const AbcChord& c : tune.chords)
             points.push_back(c.start);
@@ -185,20 +194,20 @@ struct Arranger {
         return out;
     }
 
-    void Pad(double offset, const std::vector<std::pair<double, const AbcChord*>>& changes) {
+    void Pad(const AbcTune& tune, const Options& o, double offset) {
+        pad.Program(Tick(offset), kPad, o.pad);
+        const auto changes = Changes(tune);
         const double maxHold = 2.0 * tune.BeatsPerBar();
         for (size_t i = 0; i < changes.size(); ++i) {
             const AbcChord* c = changes[i].second;
             if (c == nullptr)
                 continue;
-            double end = tune.length;
             // Hold through bar lines while the chord stays, re-bowing every two bars.
             size_t j = i + 1;
             while (j < changes.size() && changes[j].second == c &&
                    changes[j].first - changes[i].first < maxHold)
                 ++j;
-            if (j < changes.size())
-                end = changes[j].first;
+            const double end = j < changes.size() ? changes[j].first : tune.length;
             for (int k : Voicing(*c, o.transpose, 53))
                 pad.Note(Tick(offset + changes[i].first), Held(end - changes[i].first, 8), kPad, k,
                          56);
@@ -206,7 +215,8 @@ struct Arranger {
         }
     }
 
-    void Bass(double offset) {
+    void Bass(const AbcTune& tune, const Options& o, double offset) {
+        bass.Program(Tick(offset), kBass, o.bass);
         std::vector<double> points;
         for (double bar : tune.bars)
             for (double b : StrongBeats(tune))
@@ -236,7 +246,8 @@ struct Arranger {
         }
     }
 
-    void Arp(double offset) {
+    void Arp(const AbcTune& tune, const Options& o, double offset) {
+        arp.Program(Tick(offset), kArp, o.arp);
         const double step = 0.5;
         for (size_t b = 0; b < tune.bars.size(); ++b) {
             const double start = tune.bars[b];
@@ -256,6 +267,54 @@ struct Arranger {
             }
         }
     }
+
+    // All verses of one tune from beat offset; returns the beat where it ends.
+    double Part(const AbcTune& tune, const Options& o, double offset) {
+        Tempo(offset, o.tempo > 0.0 ? o.tempo : tune.beatsPerMinute);
+        for (int v = 0; v < o.verses; ++v) {
+            const double at = offset + v * tune.length;
+            Melody(tune, o, at, v);
+            if (o.pad >= 0) {
+                usesPad = true;
+                Pad(tune, o, at);
+            }
+            if (o.bass >= 0) {
+                usesBass = true;
+                Bass(tune, o, at);
+            }
+            if (o.arp >= 0 && v + 1 >= o.arpFrom) {
+                usesArp = true;
+                Arp(tune, o, at);
+            }
+        }
+        return offset + o.verses * tune.length;
+    }
+
+    CarolFile Finish(const std::string& fileName, const std::string& title, const AbcTune& last,
+                     double end) {
+        conductor.Name(0, title);
+        Controls(melody, kMelody, 110, 64, 70, 20);
+        Controls(pad, kPad, 72, 44, 80, 40);
+        Controls(bass, kBass, 88, 64, 50, 0);
+        Controls(arp, kArp, 70, 88, 80, 30);
+        // A gentle ritardando over the last bar.
+        const double bpm = tempi.back().second;
+        const double lastBar = end - std::min(last.BeatsPerBar(), last.length);
+        Tempo(lastBar, bpm * 0.9);
+        Tempo(lastBar + (end - lastBar) * 0.5, bpm * 0.78);
+        std::vector<MidiTrackWriter> tracks = {conductor, melody};
+        if (usesPad)
+            tracks.push_back(pad);
+        if (usesBass)
+            tracks.push_back(bass);
+        if (usesArp)
+            tracks.push_back(arp);
+        CarolFile out;
+        out.fileName = fileName;
+        out.bytes = EncodeMidiFile(tracks, kDivision);
+        out.seconds = Seconds(end);
+        return out;
+    }
 };
 
 } // namespace
@@ -265,48 +324,35 @@ bool ArrangeCarol(const AbcTune& tune, const AbcVersion& version, CarolFile& out
     Options o;
     if (!ReadOptions(version, o, error))
         return false;
-    const double bpm = o.tempo > 0.0 ? o.tempo : tune.beatsPerMinute;
-    Arranger a{tune, o, {}, {}, {}, {}, {}};
-    a.conductor.Name(0, tune.title);
-    a.conductor.Meta(0, 0x58,
-                     {static_cast<uint8_t>(tune.meterNum),
-                      static_cast<uint8_t>(tune.meterDen == 8   ? 3
-                                           : tune.meterDen == 2 ? 1
-                                                                : 2),
-                      24, 8});
-    a.conductor.Tempo(0, bpm);
-    a.Setup(a.melody, kMelody, o.melody.front(), 110, 64, 70, 20);
-    a.Setup(a.pad, kPad, o.pad, 72, 44, 80, 40);
-    a.Setup(a.bass, kBass, o.bass, 88, 64, 50, 0);
-    a.Setup(a.arp, kArp, o.arp, 70, 88, 80, 30);
-    const auto changes = a.Changes();
-    for (int v = 0; v < o.verses; ++v) {
-        const double offset = v * tune.length;
-        a.Melody(offset, v);
-        if (o.pad >= 0)
-            a.Pad(offset, changes);
-        if (o.bass >= 0)
-            a.Bass(offset);
-        if (o.arp >= 0 && v + 1 >= o.arpFrom)
-            a.Arp(offset);
+    if (o.file.empty()) {
+        error = "a version needs file=NAME";
+        return false;
     }
-    // A gentle ritardando over the last bar.
-    const double total = o.verses * tune.length;
-    const double lastBar = total - std::min(tune.BeatsPerBar(), tune.length);
-    a.conductor.Tempo(Tick(lastBar), bpm * 0.9);
-    a.conductor.Tempo(Tick(lastBar + (total - lastBar) * 0.5), bpm * 0.78);
+    Arranger a;
+    const double end = a.Part(tune, o, 0.0);
+    out = a.Finish(o.file, tune.title, tune, end);
+    return true;
+}
 
-    std::vector<MidiTrackWriter> tracks = {a.conductor, a.melody};
-    if (o.pad >= 0)
-        tracks.push_back(a.pad);
-    if (o.bass >= 0)
-        tracks.push_back(a.bass);
-    if (o.arp >= 0)
-        tracks.push_back(a.arp);
-    out.fileName = o.file;
-    out.bytes = EncodeMidiFile(tracks, kDivision);
-    const double half = (total - lastBar) * 0.5;
-    out.seconds = lastBar * 60.0 / bpm + half * 60.0 / (bpm * 0.9) + half * 60.0 / (bpm * 0.78);
+bool ArrangeMedley(const std::string& fileName, const std::string& title,
+                   const std::vector<MedleyPart>& parts, CarolFile& out, std::string& error) {
+    if (parts.empty() || fileName.empty()) {
+        error = "a medley needs a file name and at least one part";
+        return false;
+    }
+    Arranger a;
+    double at = 0.0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Options o;
+        if (!ReadOptions(parts[i].options, o, error)) {
+            error = "part " + std::to_string(i + 1) + ": " + error;
+            return false;
+        }
+        // One bar's breath between the tunes.
+        at = a.Part(*parts[i].tune, o, at) +
+             (i + 1 < parts.size() ? parts[i].tune->BeatsPerBar() : 0.0);
+    }
+    out = a.Finish(fileName, title, *parts.back().tune, at);
     return true;
 }
 

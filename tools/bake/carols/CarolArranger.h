@@ -24,4 +24,14 @@ struct CarolFile {
 bool ArrangeCarol(const AbcTune& tune, const AbcVersion& version, CarolFile& out,
                   std::string& error);
 
+// One tune of a medley with the options of its part (as for a version, without file=).
+struct MedleyPart {
+    const AbcTune* tune = nullptr;
+    AbcVersion options;
+};
+
+// The parts one after another, a bar apart, each with its own tempo and instruments.
+bool ArrangeMedley(const std::string& fileName, const std::string& title,
+                   const std::vector<MedleyPart>& parts, CarolFile& out, std::string& error);
+
 } // namespace carols
