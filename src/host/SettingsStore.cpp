@@ -254,6 +254,10 @@ bool LoadPreferences(SettingsStore& store, SETTINGS* settings, bool* mainMonitor
 }
 
 bool SavePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMonitorOnly) {
+    // Saved choices must survive the next load: without the current version they would be
+    // reset (a store saved without being loaded first, or one whose reset was never written).
+    if (store.StringForKey("version") != kPreferencesVersion)
+        store.SetString("version", kPreferencesVersion);
     for (const PreferenceKey& key : kPreferenceKeys)
         Put(store, key, Field(key.key, settings, mainMonitorOnly));
     return store.Synchronize();

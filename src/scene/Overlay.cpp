@@ -96,7 +96,6 @@ void SSMAIN::DoOverlay() {
 
     // Veil: fades in over 2 s when its timer runs out, holds 20 s, fades out over 2 s.
     veilTimer = static_cast<float>(veilTimer - frameTime);
-    bool veilActive = true;
     if (veilTimer < 0.0f) {
         if (veilAlpha < 1.0f)
             veilAlpha = static_cast<float>(veilAlpha + 0.5 * frameTime);
@@ -108,10 +107,9 @@ void SSMAIN::DoOverlay() {
         veilAlpha = static_cast<float>(veilAlpha - 0.5 * frameTime);
     } else {
         veilAlpha = 0.0f;
-        veilActive = false;
     }
 
-    if (veilActive && veilAlpha > 0.0f) {
+    if (veilAlpha > 0.0f) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
         glColor4f(0.0f, 0.0f, 0.0f, veilAlpha);

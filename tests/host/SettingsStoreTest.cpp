@@ -293,4 +293,23 @@ TEST_F(SettingsStoreTest, UnreadableStoreIsNeverOverwritten) {
     EXPECT_TRUE(store.movedAsidePath().empty());
 }
 
+TEST_F(SettingsStoreTest, ChoicesSavedWithoutALoadSurviveTheNextLoad) {
+    for (const char* stored : {"", "[wqGlimmerbaySS]\nversion=0.9\nNumSnow=5\n"}) {
+        WriteStore(stored);
+        SettingsStore store; // saved straight away, as a dialog run on its own might
+        SETTINGS s;
+        s.NUM_SNOW = 77;
+        s.BGTYPE = 0;
+        ASSERT_TRUE(SavePreferences(store, s, true));
+
+        SettingsStore fresh;
+        SETTINGS loaded;
+        bool mainOnly = false;
+        ASSERT_TRUE(LoadPreferences(fresh, &loaded, &mainOnly));
+        EXPECT_EQ(loaded.NUM_SNOW, 77) << stored;
+        EXPECT_EQ(loaded.BGTYPE, 0);
+        EXPECT_TRUE(mainOnly);
+    }
+}
+
 } // namespace
