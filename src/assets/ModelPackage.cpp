@@ -21,6 +21,14 @@ bool MaterialsFit(const MS3D& model, uint32_t textureCount) {
     return true;
 }
 
+// A model that ran on past the end of its lump took its last fields from other lumps.
+bool StayedInLump(RESFILE& archive, int lump) {
+    const RESLUMP& entry = archive.directory[lump];
+    const std::streamoff end = std::streamoff(entry.offset) + std::streamoff(entry.size);
+    const std::streamoff position = archive.stream.tellg();
+    return position >= 0 && position <= end;
+}
+
 bool LoadTGALump(RESFILE& archive, int lump, Texture* texture) {
     return archive.SeekLump(lump) && LoadTGA2(texture, &archive.stream) &&
            BuildTexture(texture, static_cast<int>(archive.directory[lump].alphaMode));
@@ -44,7 +52,8 @@ bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCo
     RESFILE archive; // closes the archive on every return
     if (!archive.Open(path))
         return false;
-    if (!archive.SeekLump(0) || !model->LoadFromFStream(&archive.stream))
+    if (!archive.SeekLump(0) || !model->LoadFromFStream(&archive.stream) ||
+        !StayedInLump(archive, 0))
         return false;
 
     const uint32_t count = archive.header.lumpCount - 1; // lump 0 exists: SeekLump(0) passed

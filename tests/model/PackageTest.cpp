@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <fstream>
 #include <jpeglib.h>
 #include <memory>
 
@@ -251,6 +252,23 @@ TEST_F(Packages, BadArchivesAndModelsFail) {
     EXPECT_EQ(model.numVertices, 0);
     ResWriter empty;
     EXPECT_FALSE(LoadModel(WriteModelPackage(empty).c_str(), &model, &textures, &count));
+    EXPECT_EQ(textures, nullptr);
+}
+
+// Lump 0's directory size one byte short: the model's last byte belongs to the next lump.
+TEST_F(Packages, ModelMustEndInsideItsLump) {
+    ResWriter archive = ModelArchive(OneGroup(-1));
+    archive.AddLump({0}, 2, 0);
+    std::vector<unsigned char> bytes = archive.Build();
+    const size_t directory = bytes[20] | bytes[21] << 8 | bytes[22] << 16 | size_t(bytes[23]) << 24;
+    bytes[directory] -= 1; // size of lump 0 (the model is longer than 255 bytes, no borrow)
+    ASSERT_NE(bytes[directory], 0xFF);
+    const std::string path = dir.File("short.qpk");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    MS3D model;
+    EXPECT_FALSE(LoadModel(path.c_str(), &model, &textures, &count));
     EXPECT_EQ(textures, nullptr);
 }
 
