@@ -32,6 +32,32 @@ constexpr UVRect kGlowBlue{0.5f, 0.6875f, 0.75f, 0.9375f};
 constexpr UVRect kGlowGold{0.75f, 0.6875f, 1.0f, 0.9375f};
 constexpr UVRect kGlowString{0.0f, 0.5f, 1.0f, 0.625f}; // repeats along s
 
+// Places of the Christmas tree's bulbs: a spiral over the surfaces of its tiers.
+constexpr int kTreeTiers = 6, kTreeBulbs = 80;
+float TierBase(int k) {
+    return 2.5f + k * 3.2f;
+}
+float TierRadius(int k) {
+    return 8.0f - k * 1.2f;
+}
+constexpr float kTierHeight = 5.5f;
+
+std::vector<Vec3> TreeBulbs(Vec3 base) {
+    std::vector<Vec3> bulbs;
+    for (int i = 0; i < kTreeBulbs; ++i) {
+        float f = (i + 0.5f) / kTreeBulbs;
+        float y = 3.2f + f * 18.5f, a = f * 2 * kPi * 6.3f + Hash(i, 5) * 0.4f;
+        float r = 0;
+        for (int k = 0; k < kTreeTiers; ++k) {
+            float h = y - TierBase(k);
+            if (h >= 0 && h <= kTierHeight)
+                r = std::max(r, TierRadius(k) * (1 - h / kTierHeight));
+        }
+        bulbs.push_back(base + Vec3(std::cos(a) * (r + 0.15f), y, std::sin(a) * (r + 0.15f)));
+    }
+    return bulbs;
+}
+
 // Rectangles of the props texture (material 11).
 constexpr UVRect kPropPine{0.0f, 0.0f, 0.5f, 0.5f};
 constexpr UVRect kPropMetal{0.5f, 0.0f, 0.75f, 0.25f};
@@ -62,6 +88,7 @@ class CityMesh {
     void Roofs();
     void RoofSlab(float x0, float z0, float x1, float z1, float y);
     void Props();
+    void RoofBoxes(const Building& b, Rng& rng);
     void Pine(Vec3 base, float height, Rng& rng);
     void ChristmasTree(Vec3 base);
     void Lamp(const LampPost& lamp);
@@ -101,8 +128,10 @@ void CityMesh::Ground() {
             m.Tri(a, c, d, up, up, up, uv(i, j), uv(i + 1, j + 1), uv(i, j + 1));
         }
 
-    // The outer ring starts on the square's edge and ends well inside the sky dome.
+    // The outer ring starts on the square's edge and ends well inside the sky dome; plain
+    // normals let it darken with distance under the eye light.
     m.Group("horizon", kCityHorizon);
+    m.SetNormalScale(1.3f);
     const int seg = 64;
     const float radii[] = {0, 700, 1000, 1450};
     std::vector<std::vector<int>> rings;
@@ -227,25 +256,12 @@ void CityMesh::Roofs() {
     m.SetNormalScale(kGroundNormal);
     for (size_t i = 0; i < L.buildings.size(); ++i) {
         const Building& b = L.buildings[i];
-        Rng rng(5000 + i);
         if (b.baseHeight > 0) {
             RoofSlab(b.x0, b.z0, b.x1, b.z1, b.baseHeight);
             RoofSlab(b.x0 + b.inset, b.z0 + b.inset, b.x1 - b.inset, b.z1 - b.inset, b.height);
         } else {
             RoofSlab(b.x0, b.z0, b.x1, b.z1, b.height);
         }
-        float ix = b.baseHeight > 0 ? b.inset : 0;
-        float rx0 = b.x0 + ix + 2, rx1 = b.x1 - ix - 2, rz0 = b.z0 + ix + 2, rz1 = b.z1 - ix - 2;
-        int boxes = rng.Int(0, 3);
-        m.SetAtlas(UVRect{0, 0, 0.25f, 0.25f});
-        for (int k = 0; k < boxes && rx1 - rx0 > 6 && rz1 - rz0 > 6; ++k) {
-            float sx = rng.Range(1.5f, 4.5f), sz = rng.Range(1.5f, 4.5f),
-                  sy = rng.Range(1.2f, 3.5f);
-            float cx = rng.Range(rx0 + sx, rx1 - sx), cz = rng.Range(rz0 + sz, rz1 - sz);
-            m.Box(Vec3(cx - sx / 2, b.height, cz - sz / 2),
-                  Vec3(cx + sx / 2, b.height + 0.45f + sy, cz + sz / 2), 63 & ~4);
-        }
-        m.SetAtlas(kFull);
     }
     m.SetNormalScale(1);
 }
@@ -253,11 +269,8 @@ void CityMesh::Roofs() {
 void CityMesh::Pine(Vec3 base, float height, Rng& rng) {
     Frame saved = m.frame();
     float spin = rng.Range(0, 360);
-    m.SetAtlas(kPropBark);
-    m.SetFrame(Frame::Translate(base) * Frame::RotY(spin));
-    m.Tube(0.25f * height / 8, 0.2f * height / 8, height * 0.25f, 3, false, false);
     m.SetAtlas(kPropPine);
-    const float tiers[3][3] = {{0.18f, 0.45f, 0.36f}, {0.42f, 0.36f, 0.32f}, {0.64f, 0.26f, 0.36f}};
+    const float tiers[3][3] = {{0.04f, 0.45f, 0.5f}, {0.38f, 0.36f, 0.36f}, {0.62f, 0.26f, 0.38f}};
     for (const auto& t : tiers) {
         m.SetFrame(Frame::Translate(base + Vec3(0, height * t[0], 0)) *
                    Frame::RotY(spin + t[0] * 97));
@@ -273,11 +286,9 @@ void CityMesh::ChristmasTree(Vec3 base) {
     m.SetFrame(Frame::Translate(base));
     m.Tube(0.9f, 0.7f, 4, 6, false, false);
     m.SetAtlas(kPropFir);
-    const int tiers = 6;
-    for (int k = 0; k < tiers; ++k) {
-        float y0 = 2.5f + k * 3.2f, r = 8.0f - k * 1.2f;
-        m.SetFrame(Frame::Translate(base + Vec3(0, y0, 0)) * Frame::RotY(k * 23.0f));
-        m.Cone(r, 5.5f, 12, true);
+    for (int k = 0; k < kTreeTiers; ++k) {
+        m.SetFrame(Frame::Translate(base + Vec3(0, TierBase(k), 0)) * Frame::RotY(k * 23.0f));
+        m.Cone(TierRadius(k), kTierHeight, 12, true);
     }
     // The star: two crossed flat points, gold.
     m.SetAtlas(kPropGold);
@@ -294,17 +305,12 @@ void CityMesh::ChristmasTree(Vec3 base) {
         m.Tri(ic, i0, i1, nf, nf, nf, UV{0.5f, 0.5f}, UV{0, 0}, UV{1, 0});
         m.Tri(jc, i1, i0, nb, nb, nb, UV{0.5f, 0.5f}, UV{1, 0}, UV{0, 0});
     }
-    // Bulbs: small coloured boxes spiralling round the tiers.
-    Rng rng(77);
-    for (int k = 0; k < 70; ++k) {
-        float f = (k + 0.5f) / 70;
-        float y = 3.0f + f * 19.0f;
-        float r = 8.4f * (1 - f) + 0.6f;
-        float a = f * 2 * kPi * 5.3f + rng.Range(-0.2f, 0.2f);
-        Vec3 p = base + Vec3(std::cos(a) * r, y - 1.2f, std::sin(a) * r);
+    // Bulbs: small coloured beads spiralling round the tiers.
+    std::vector<Vec3> bulbs = TreeBulbs(base);
+    for (size_t k = 0; k < bulbs.size(); ++k) {
         m.SetAtlas(kPropBulbs[k % 4]);
-        m.SetFrame(Frame::Translate(p));
-        m.Box(Vec3(-0.3f, -0.3f, -0.3f), Vec3(0.3f, 0.3f, 0.3f));
+        m.SetFrame(Frame());
+        m.Ellipsoid(bulbs[k], Vec3(0.22f, 0.22f, 0.22f), 4, 3);
     }
     m.SetFrame(Frame());
     m.SetAtlas(kFull);
@@ -329,9 +335,32 @@ void CityMesh::Lamp(const LampPost& lamp) {
     m.SetAtlas(kFull);
 }
 
+// Plant rooms, vents and chimneys on the roofs: dark sides, snow on top.
+void CityMesh::RoofBoxes(const Building& b, Rng& rng) {
+    float ix = b.baseHeight > 0 ? b.inset : 0;
+    float rx0 = b.x0 + ix + 2, rx1 = b.x1 - ix - 2, rz0 = b.z0 + ix + 2, rz1 = b.z1 - ix - 2;
+    int boxes = rng.Int(0, 3);
+    for (int k = 0; k < boxes && rx1 - rx0 > 6 && rz1 - rz0 > 6; ++k) {
+        float sx = rng.Range(1.2f, 3.5f), sz = rng.Range(1.2f, 3.5f), sy = rng.Range(1.0f, 2.8f);
+        float cx = rng.Range(rx0 + sx, rx1 - sx), cz = rng.Range(rz0 + sz, rz1 - sz);
+        float y0 = b.height + 0.45f, y1 = y0 + sy;
+        m.SetAtlas(kPropMetal);
+        m.Box(Vec3(cx - sx / 2, y0, cz - sz / 2), Vec3(cx + sx / 2, y1, cz + sz / 2), 63 & ~4 & ~8);
+        m.SetAtlas(kPropSnow);
+        m.SetNormalScale(kGroundNormal);
+        m.Box(Vec3(cx - sx / 2, y0, cz - sz / 2), Vec3(cx + sx / 2, y1, cz + sz / 2), 8);
+        m.SetNormalScale(1);
+    }
+    m.SetAtlas(kFull);
+}
+
 void CityMesh::Props() {
     m.Group("props", kCityProps);
     Rng rng(4242);
+    for (size_t i = 0; i < L.buildings.size(); ++i) {
+        Rng boxRng(5000 + i);
+        RoofBoxes(L.buildings[i], boxRng);
+    }
     for (const Tree& t : L.trees)
         Pine(Vec3(t.x, 0, t.z), t.height, rng);
     ChristmasTree(Vec3(L.plazaX, 0, L.plazaZ));
@@ -397,17 +426,11 @@ void CityMesh::Glows() {
         }
     }
     // The Christmas tree: a halo of coloured light around every bulb, and the star.
-    Rng rng(77);
     const UVRect* colours[4] = {&kGlowRed, &kGlowGreen, &kGlowBlue, &kGlowGold};
     Vec3 base(L.plazaX, 0, L.plazaZ);
-    for (int k = 0; k < 70; ++k) {
-        float f = (k + 0.5f) / 70;
-        float y = 3.0f + f * 19.0f;
-        float r = 8.4f * (1 - f) + 0.6f;
-        float a = f * 2 * kPi * 5.3f + rng.Range(-0.2f, 0.2f);
-        Vec3 p = base + Vec3(std::cos(a) * r, y - 1.2f, std::sin(a) * r);
-        GlowCard(p, 2.2f, *colours[k % 4]);
-    }
+    std::vector<Vec3> bulbs = TreeBulbs(base);
+    for (size_t k = 0; k < bulbs.size(); ++k)
+        GlowCard(bulbs[k], 2.0f, *colours[k % 4]);
     GlowCard(base + Vec3(0, 24.6f, 0), 9.0f, kGlowGold);
     m.SetAtlas(kGlowWarm);
     const float pr = 16;

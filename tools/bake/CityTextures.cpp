@@ -356,9 +356,17 @@ Image PropsTexture() {
         };
     };
     region(0, 0, 128, 128, pine(61, Hex(0x1c3a26)));
+    // The Christmas tree: rich green, a dusting of snow and a gold garland winding round.
     region(0, 192, 128, 256, [](float u, float v) {
         float n = Fbm(u * 16, v * 6, 3, 67, 0);
-        return Hex(0x1f4a2a) * (0.75f + 0.5f * n) + Colour(0.02f, 0.03f, 0.0f) * v;
+        Colour c = Hex(0x1f5a2e) * (0.7f + 0.6f * n) + Colour(0.02f, 0.03f, 0.0f) * v;
+        float dust = SmoothStep(0.62f, 0.75f, Fbm(u * 24 + 3, v * 8, 3, 68, 0) + 0.1f * v);
+        c = MixColour(c, Colour(0.85f, 0.9f, 0.97f), dust * 0.7f);
+        float g = u * 3 + v * 0.9f;
+        float garland = std::fabs(g - std::floor(g) - 0.5f);
+        if (garland < 0.035f)
+            c = MixColour(Hex(0xffe080), Hex(0xc08a20), garland / 0.035f);
+        return c;
     });
     region(128, 0, 192, 64, [](float u, float v) {
         return Hex(0x23262c) * (0.8f + 0.3f * ValueNoise(u * 8, v * 8, 71, 0));
@@ -394,7 +402,7 @@ Image HorizonTexture() {
         for (int x = 0; x < 128; ++x) {
             float t = y / 127.0f;
             float n = Fbm(x / 16.0f, y / 16.0f, 3, 91, 8);
-            Colour snow = Colour(0.66f, 0.71f, 0.8f) * (0.9f + 0.15f * n);
+            Colour snow = Colour(0.6f, 0.66f, 0.8f) * (0.9f + 0.15f * n);
             Colour night = Hex(0x141a36);
             img.at(x, y) = MixColour(snow, night, SmoothStep(0.15f, 1.0f, t));
         }

@@ -68,15 +68,20 @@ class Lettering {
                Load("DejaVuSerif-Italic.ttf", &italic_, error);
     }
 
+    // Width in pixels of one line at `pixels` size.
+    float Width(const std::u32string& text, int pixels, bool italic) {
+        FT_Face main = italic ? italic_.get() : serif_.get();
+        float width = 0;
+        for (char32_t ch : text)
+            width += Advance(main, ch, pixels);
+        return width;
+    }
+
     // Draws one line centred at (cx, baseline) into `mask` at `pixels` size.
     void Line(Mask& mask, const std::u32string& text, float cx, float baseline, int pixels,
               bool italic) {
         FT_Face main = italic ? italic_.get() : serif_.get();
-        // Measure, then draw.
-        float width = 0;
-        for (char32_t ch : text)
-            width += Advance(main, ch, pixels);
-        float pen = cx - width / 2;
+        float pen = cx - Width(text, pixels, italic) / 2;
         for (char32_t ch : text) {
             FT_Face f = FaceFor(main, ch);
             FT_Set_Pixel_Sizes(f, 0, pixels);
@@ -156,6 +161,10 @@ const Colour kGoldTop = Hex(0xfff4c8), kGoldBottom = Hex(0xe8a83a);
 Image TextImage(Lettering& l, int w, int h, const std::vector<std::string>& lines, int pixels,
                 bool italic, int glow, float haloAlpha) {
     Mask mask(w, h);
+    // Shrink the lettering until the widest line fits with room for its glow.
+    for (const std::string& line : lines)
+        while (pixels > 8 && l.Width(Utf8ToUtf32(line), pixels, italic) > w - 2.5f * glow - 8)
+            --pixels;
     float lineHeight = pixels * 1.25f;
     float blockTop = (h - lineHeight * lines.size()) / 2;
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -175,9 +184,9 @@ Image BannerImage(Lettering& l, int w, int h, const std::string& text, int pixel
             float u = x / float(w - 1), v = y / float(h - 1);
             float ends = SmoothStep(0.0f, 0.18f, u) * SmoothStep(1.0f, 0.82f, u);
             float edge = SmoothStep(0.0f, 0.2f, v) * SmoothStep(1.0f, 0.8f, v);
-            float ribbon = 0.55f * ends * edge;
+            float ribbon = 0.78f * ends * edge;
             Colour& c = img.at(x, y);
-            Colour bg = MixColour(Hex(0x5a0c10), Hex(0x2a0408), v);
+            Colour bg = MixColour(Hex(0x9a1420), Hex(0x4a060c), v);
             float a = c.a + ribbon * (1 - c.a);
             if (a > 0) {
                 Colour mixed = MixColour(bg, c, c.a / a);

@@ -247,7 +247,7 @@ Sound SynthWind() {
     };
     s.samples.assign(n, 0);
     // State-variable filter (Chamberlin) swept by the gusts, plus a low rumble; run twice.
-    float low = 0, band = 0, rumble = 0, whistleLow = 0, whistleBand = 0;
+    float low = 0, band = 0, rumble = 0, whistleLow = 0, whistleBand = 0, soft = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (size_t i = 0; i < n; ++i) {
             float g = gust(i);
@@ -265,8 +265,9 @@ Sound SynthWind() {
             float amp = 0.2f + 0.8f * std::pow(g, 1.7f);
             float v =
                 amp * (0.55f * band + 0.9f * rumble) + 0.02f * std::pow(g, 4.0f) * whistleBand;
+            soft += (v - soft) * 0.35f; // takes the hiss off the top
             if (pass == 1)
-                s.samples[i] = v;
+                s.samples[i] = soft;
         }
     Normalise(s.samples, 0.7f);
     StartAtQuietPoint(s.samples);
