@@ -1,6 +1,8 @@
 // Writes small seed corpora for the fuzz targets with the project's own writers, so that no
-// binary seeds need to be committed.  Usage: tg_fuzz_seeds <folder>; makes one sub-folder per
-// target.
+// binary seeds need to be committed.  Usage: tg_fuzz_seeds <folder> [archive...]; makes one
+// sub-folder per target.  The lumps of the given archives (the baker's output) become seeds of
+// the image and model targets, small archives whole seeds of the archive targets.
+#include "assets/ResFile.h"
 #include "assets/ResWriter.h"
 #include "assets/TGAWriter.h"
 
@@ -163,11 +165,47 @@ Bytes Midi(int format, int tracks) {
     return b;
 }
 
+// Inputs above this size would be cut short by the fuzzers' -max_len.
+constexpr uint32_t kMaxSeed = 64 * 1024;
+
+void SplitArchive(const std::string& path) {
+    RESFILE res;
+    if (!res.Open(path.c_str())) {
+        std::fprintf(stderr, "skipping %s: not an archive\n", path.c_str());
+        return;
+    }
+    const std::string stem = fs::path(path).filename().string();
+    if (res.fileLength <= kMaxSeed) {
+        std::ifstream in(path, std::ios::binary);
+        const Bytes whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Put("resfile", stem, whole);
+        Put("package", stem, whole);
+    }
+    for (uint32_t i = 0; i < res.header.lumpCount; ++i) {
+        const RESLUMP& lump = res.directory[i];
+        void* data = nullptr;
+        if (lump.size > kMaxSeed || !res.LoadData(static_cast<int>(i), &data))
+            continue;
+        const auto* bytes = static_cast<unsigned char*>(data);
+        const Bytes lumpBytes(bytes, bytes + lump.size);
+        delete[] bytes;
+        const std::string name = stem + "." + std::to_string(i);
+        if (lump.type == kResLumpTGA) {
+            Put("tga_stream", name + ".tga", lumpBytes);
+            Put("tga_file", name + ".tga", lumpBytes);
+        } else if (lump.type == kResLumpJPEG) {
+            Put("jpeg", name + ".jpg", lumpBytes);
+        } else {
+            Put("ms3d", name + ".ms3d", lumpBytes);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [archive...]\n", argv[0]);
         return 2;
     }
     root = argv[1];
@@ -231,6 +269,9 @@ int main(int argc, char** argv) {
         fs::remove(path);
     }
 #endif
+    for (int i = 2; i < argc; ++i)
+        SplitArchive(argv[i]);
+
     const std::string noVersion = "[wqGlimmerbaySS]\nNumSnow=10\nWantSnow=true\n";
     Put("settings", "no_version.ini", Bytes(noVersion.begin(), noVersion.end()));
     return 0;

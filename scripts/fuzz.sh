@@ -5,7 +5,8 @@
 #
 #   scripts/fuzz.sh [seconds-per-target] [target ...]     (default 60 s, every target)
 #
-# Environment: TG_FUZZ_BUILD (build folder, default build-fuzz), TG_FUZZ_JOBS (build jobs, 2).
+# Environment: TG_FUZZ_BUILD (build folder, default build-fuzz), TG_FUZZ_JOBS (build jobs, 2),
+# TG_FUZZ_DATA (the baker's output folder, default build/data; skipped when absent).
 # The growing corpora stay in <build>/fuzz-work/corpus/<target> between runs; crashes are
 # written to <build>/fuzz-work/artifacts/<target>/ and make the script fail.
 set -euo pipefail
@@ -20,9 +21,12 @@ cmake -S "$root" -B "$build" -DTG_BUILD_FUZZ=ON -DTG_BUILD_TESTS=OFF -DTG_BUILD_
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --target tg_fuzz -j"${TG_FUZZ_JOBS:-2}" >/dev/null
 
+data=${TG_FUZZ_DATA:-$root/build/data}
 seeds=$work/seeds
 rm -rf "$seeds"
-"$build/fuzz/tg_fuzz_seeds" "$seeds"
+shopt -s nullglob
+"$build/fuzz/tg_fuzz_seeds" "$seeds" "$data"/*.qpk "$data"/*.trinketry
+shopt -u nullglob
 
 # Real files as further seeds: what the baker wrote and what the tests keep.
 add_seeds() { # <target> <glob...>
@@ -34,15 +38,13 @@ add_seeds() { # <target> <glob...>
     done
 }
 shopt -s nullglob
-for data in "$root/build/data" "$root/tests/data"; do
-    add_seeds resfile "$data"/*.qpk "$data"/*.trinketry
-    add_seeds package "$data"/*.qpk "$data"/*.trinketry
-    add_seeds tga_stream "$data"/*.tga
-    add_seeds tga_file "$data"/*.tga
-    add_seeds ms3d "$data"/*.ms3d
-    add_seeds jpeg "$data"/*.jpg
-    add_seeds wav "$data"/*.wav
-    add_seeds midi "$data"/*.mid
+for dir in "$data" "$root/tests/data" "$root/tests/data"/*/; do
+    add_seeds tga_stream "$dir"/*.tga
+    add_seeds tga_file "$dir"/*.tga
+    add_seeds ms3d "$dir"/*.ms3d
+    add_seeds jpeg "$dir"/*.jpg
+    add_seeds wav "$dir"/*.wav
+    add_seeds midi "$dir"/*.mid "$dir"/*.MID
 done
 shopt -u nullglob
 
