@@ -32,9 +32,12 @@ class MAINCLASS {
     // Releases everything the world owns; safe to call again.
     void Cleanup();
 
-    // The snowfall (Snow.cpp).  SetupSnow: false only when memory runs out.
+    // The snowfall (Snow.cpp).  Once from Setup, with settings and numFlakes set: allocates
+    // and seeds the flakes (nothing when WANTSNOW is off); false only when memory runs out.
     bool SetupSnow();
+    // Every frame after the camera's Move: drifts, fades and re-births the flakes.
     void MoveSnow(double dt);
+    // Every frame with the context current, last: draws the visible flakes in one call.
     void DrawSnow();
 
     SETTINGS* settings = nullptr;    // borrowed from the view
