@@ -3,11 +3,13 @@
 #include "host/FluidMidi.h"
 #include "host/TuneTable.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -22,9 +24,34 @@ bool IsFile(const std::string& path) {
 
 } // namespace
 
-CarolPlayer::CarolPlayer(ServiceFactory makeService) : makeService_(std::move(makeService)) {
+CarolPlayer::CarolPlayer()
+    : CarolPlayer([] { return std::make_unique<FluidMidiService>(); }, true) {}
+
+CarolPlayer::CarolPlayer(ServiceFactory makeService, bool prepareInBackground)
+    : makeService_(std::move(makeService)), background_(prepareInBackground) {}
+
+CarolPlayer::Service CarolPlayer::PrepareService(bool wait) {
+    if (service_)
+        return Service::kReady;
     if (!makeService_)
-        makeService_ = [] { return std::make_unique<FluidMidiService>(); };
+        return Service::kFailed;
+    if (!pending_.valid()) {
+        if (background_) {
+            try {
+                pending_ = std::async(std::launch::async, makeService_);
+            } catch (const std::system_error&) {
+                background_ = false; // no thread to spare: prepare it here
+            }
+        }
+        if (!pending_.valid()) {
+            service_ = makeService_();
+            return service_ ? Service::kReady : Service::kFailed;
+        }
+    }
+    if (!wait && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return Service::kPending;
+    service_ = pending_.get();
+    return service_ ? Service::kReady : Service::kFailed;
 }
 
 CarolPlayer::~CarolPlayer() {
@@ -33,9 +60,7 @@ CarolPlayer::~CarolPlayer() {
 
 bool CarolPlayer::playMidi(const char* path) {
     sequence.reset();
-    if (!service_)
-        service_ = makeService_();
-    if (!service_)
+    if (PrepareService(true) != Service::kReady)
         return false;
     sequence = service_->LoadSequence(path);
     if (!sequence)
@@ -88,6 +113,10 @@ void CarolPlayer::Step(double dt, SETTINGS& settings, const char* resPath) {
         if (player)
             return;
     }
+    if (PrepareService(false) == Service::kPending) {
+        musicDelay = 0.0f; // the SoundFont is still loading: look again next frame
+        return;
+    }
     const int tune = ChooseTune(settings, resPath);
     if (tune < 0) {
         settings.PLAYMUSIC = false;
@@ -104,5 +133,7 @@ void CarolPlayer::Release(bool musicOn) {
         player->Stop();
     player.reset();
     sequence.reset();
+    if (pending_.valid())
+        service_ = pending_.get(); // a service being prepared is finished, then dropped
     service_.reset();
 }

@@ -8,14 +8,19 @@
 #include "host/ViewScene.h"
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class CarolPlayer final : public ViewMusic {
   public:
     using ServiceFactory = std::function<std::unique_ptr<MidiService>()>;
 
-    // The service is made when the first tune starts (none: FluidSynth with Debian's SoundFont).
-    explicit CarolPlayer(ServiceFactory makeService = {});
+    // FluidSynth with Debian's SoundFont, prepared on a worker thread when music is first
+    // wanted, so that reading the SoundFont (over 100 ms) never holds up a frame.
+    CarolPlayer();
+    // The given service, made when the first tune starts: on a worker thread when
+    // prepareInBackground, else within that frame.
+    explicit CarolPlayer(ServiceFactory makeService, bool prepareInBackground = false);
     ~CarolPlayer() override;
     CarolPlayer(const CarolPlayer&) = delete;
     CarolPlayer& operator=(const CarolPlayer&) = delete;
@@ -28,7 +33,8 @@ class CarolPlayer final : public ViewMusic {
     void Release(bool musicOn) override;
 
     // Loads path, measures it and starts it playing; false on any failure of the file or the
-    // MIDI service (what was made stays until the next call or Release).
+    // MIDI service (what was made stays until the next call or Release). Waits for a service
+    // still being prepared.
     bool playMidi(const char* path);
 
     // Fields of the view's carol state; read by tests.
@@ -39,9 +45,15 @@ class CarolPlayer final : public ViewMusic {
     float musicDelay = 0.0f; // seconds until the next poll
 
   private:
+    enum class Service { kReady, kPending, kFailed };
+    // Makes or collects the MIDI service; with wait false a service still being prepared
+    // answers kPending.
+    Service PrepareService(bool wait);
     // The tune to start now, or -1 when none can be played.
     int ChooseTune(const SETTINGS& settings, const char* resPath) const;
 
     ServiceFactory makeService_;
+    bool background_ = false;
+    std::future<std::unique_ptr<MidiService>> pending_;
     std::unique_ptr<MidiService> service_;
 };

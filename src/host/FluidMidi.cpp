@@ -51,11 +51,31 @@ SettingsPtr MakeSettings() {
     return s;
 }
 
+// FluidSynth must not create or delete a player while the synth renders, so every render and
+// every player's birth and death take this lock. Renders are short (a block of samples).
+struct Renderer {
+    fluid_synth_t* synth = nullptr;
+    std::mutex lock;
+
+    // Fills two channels of len frames, the effects mixed in as FluidSynth's own drivers do.
+    int Process(int len, int nout, float* out[]) {
+        if (nout < 2)
+            return FLUID_FAILED;
+        float* fx[4] = {out[0], out[1], out[0], out[1]};
+        std::lock_guard<std::mutex> hold(lock);
+        return fluid_synth_process(synth, len, 4, fx, 2, out);
+    }
+
+    static int Callback(void* data, int len, int, float*[], int nout, float* out[]) {
+        return static_cast<Renderer*>(data)->Process(len, nout, out);
+    }
+};
+
 // Steps the synth in real time into a discarded buffer, so that players advance when no audio
 // device exists.
 class SilentClock {
   public:
-    explicit SilentClock(fluid_synth_t* synth) : thread_([this, synth] { Run(synth); }) {}
+    explicit SilentClock(Renderer& renderer) : thread_([this, &renderer] { Run(renderer); }) {}
     ~SilentClock() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -66,15 +86,18 @@ class SilentClock {
     }
 
   private:
-    void Run(fluid_synth_t* synth) {
+    void Run(Renderer& renderer) {
         std::vector<float> left(kBlockFrames), right(kBlockFrames);
+        float* out[2] = {left.data(), right.data()};
         const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(kBlockFrames / kSampleRate));
         auto next = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stop_) {
             lock.unlock();
-            fluid_synth_write_float(synth, kBlockFrames, left.data(), 0, 1, right.data(), 0, 1);
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            renderer.Process(kBlockFrames, 2, out);
             lock.lock();
             next += step;
             wake_.wait_until(lock, next, [this] { return stop_; });
@@ -102,9 +125,11 @@ class FluidSequence final : public MidiSequence {
 
 } // namespace
 
+// Members go in reverse on destruction: clock and driver stop before the synth is deleted.
 struct FluidMidiService::Impl {
     SettingsPtr settings;
     SynthPtr synth;
+    Renderer renderer;
     DriverPtr driver;
     std::unique_ptr<SilentClock> silentClock;
     bool ready = false;
@@ -116,7 +141,11 @@ class FluidPlayer final : public MidiPlayer {
   public:
     FluidPlayer(std::shared_ptr<FluidMidiService::Impl> service, PlayerPtr player, int division)
         : service_(std::move(service)), player_(std::move(player)), division_(division) {}
-    ~FluidPlayer() override { Stop(); }
+    ~FluidPlayer() override {
+        Stop();
+        std::lock_guard<std::mutex> hold(service_->renderer.lock);
+        player_.reset();
+    }
 
     bool Start() override { return fluid_player_play(player_.get()) == FLUID_OK; }
 
@@ -167,22 +196,23 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
     m.synth.reset(new_fluid_synth(m.settings.get()));
     if (!m.synth || fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 1) == FLUID_FAILED)
         return;
+    m.renderer.synth = m.synth.get();
     if (options.audioOutput) {
         // PulseAudio also serves PipeWire desktops. JACK is left out on purpose: it could start
         // a sound server of its own.
         for (const char* name : {"pulseaudio", "alsa"}) {
             fluid_settings_setstr(m.settings.get(), "audio.driver", name);
-            m.driver.reset(new_fluid_audio_driver(m.settings.get(), m.synth.get()));
+            m.driver.reset(
+                new_fluid_audio_driver2(m.settings.get(), Renderer::Callback, &m.renderer));
             if (m.driver)
                 break;
         }
     }
     if (!m.driver)
-        m.silentClock = std::make_unique<SilentClock>(m.synth.get());
+        m.silentClock = std::make_unique<SilentClock>(m.renderer);
     m.ready = true;
 }
 
-// Members of Impl go in reverse order: clock and driver stop before the synth is deleted.
 FluidMidiService::~FluidMidiService() = default;
 
 bool FluidMidiService::Ready() const {
@@ -206,10 +236,12 @@ std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& s
     const auto* seq = dynamic_cast<const FluidSequence*>(&sequence);
     if (!impl_->ready || seq == nullptr)
         return nullptr;
+    std::unique_lock<std::mutex> hold(impl_->renderer.lock);
     PlayerPtr player(new_fluid_player(impl_->synth.get()));
     if (!player ||
         fluid_player_add_mem(player.get(), seq->bytes.data(), seq->bytes.size()) != FLUID_OK)
-        return nullptr;
+        return nullptr; // the lock is still held while a failed player is deleted
+    hold.unlock();
     return std::make_unique<FluidPlayer>(impl_, std::move(player), seq->info.division);
 }
 

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -240,6 +243,60 @@ TEST_F(CarolStep, ChoiceOutsideTheMenuMeansRandom) {
         EXPECT_EQ(carols_.CurrentTune, 46);
         EXPECT_EQ(script_.opened, std::vector<std::string>{"silent.mid"});
     }
+}
+
+// The SoundFont loads on a worker thread: frames go on, and the tune starts on the first frame
+// after it is ready.
+TEST(CarolStepBackground, FramesGoOnWhileTheServiceIsPrepared) {
+    tgtest::TempDir dir;
+    Script script;
+    dir.Write("deck.mid", std::string("MThd"));
+    script.lastBeats["deck.mid"] = 60.0;
+    std::promise<void> release;
+    std::shared_future<void> ready = release.get_future().share();
+    CarolPlayer carols(
+        [&script, ready] {
+            ready.wait();
+            return std::make_unique<FakeService>(script);
+        },
+        true);
+    SETTINGS settings;
+    settings.PLAYMUSIC = true;
+    settings.SelectedTune = 13;
+    char resPath[kDataPathSize] = {};
+    std::strcpy(resPath, (dir.path() + "/").c_str());
+    for (int i = 0; i < 5; ++i)
+        carols.Step(1.0 / 35.0, settings, resPath); // returns at once though the service waits
+    EXPECT_EQ(carols.player, nullptr);
+    EXPECT_TRUE(settings.PLAYMUSIC);
+    release.set_value();
+    for (int i = 0; i < 2000 && !carols.player; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        carols.Step(1.0 / 35.0, settings, resPath);
+    }
+    ASSERT_NE(carols.player, nullptr);
+    EXPECT_EQ(script.opened, std::vector<std::string>{"deck.mid"});
+    carols.Release(true);
+}
+
+TEST(CarolStepBackground, ReleaseWhilePreparingWaitsAndDrops) {
+    Script script;
+    std::promise<void> release;
+    std::shared_future<void> ready = release.get_future().share();
+    CarolPlayer carols(
+        [&script, ready] {
+            ready.wait();
+            return std::make_unique<FakeService>(script);
+        },
+        true);
+    SETTINGS settings;
+    settings.PLAYMUSIC = true;
+    settings.SelectedTune = 13;
+    carols.Step(0.03, settings, "/nonexistent/");
+    std::thread unblock([&] { release.set_value(); });
+    carols.Release(true);
+    unblock.join();
+    EXPECT_EQ(carols.player, nullptr);
 }
 
 TEST_F(CarolStep, ReleaseStopsOnlyWhenMusicIsOn) {

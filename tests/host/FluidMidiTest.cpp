@@ -95,6 +95,23 @@ TEST(FluidMidi, SilentPlayerRunsPastTheEndAndTheNextTuneFollows) {
     carols.Release(true);
 }
 
+// FluidSynth must not gain or lose a player mid-render; the service keeps them apart.
+TEST(FluidMidi, PlayersComeAndGoWhileTheSynthRenders) {
+    tgtest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SaveFile(dir.File("t.mid"), FastTune(8, 8), error));
+    auto service = SilentService();
+    auto sequence = service->LoadSequence(dir.File("t.mid").c_str());
+    ASSERT_NE(sequence, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        auto player = service->CreatePlayer(*sequence);
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->Start());
+        if (i % 20 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(15)); // let notes sound
+    }
+}
+
 TEST(FluidMidi, RenderWithoutAudioDeviceIsNotSilent) {
     tgtest::TempDir dir;
     std::string error;
