@@ -4,11 +4,11 @@ pkg_check_modules(TG_BAKE_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 tg_add_test(NAME bake_model_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/BakedModelsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BakedImagesTest.cpp
             LIBS tg_packages tg_model tg_assets GL)
-tg_add_test(NAME bake_sound_tests
-            SOURCES ${CMAKE_CURRENT_LIST_DIR}/BakedSoundsTest.cpp
+tg_add_test(NAME bake_file_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/BakedSoundsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/BakedDirectoryTest.cpp
             LIBS PkgConfig::TG_BAKE_SNDFILE)
 # Building the tests bakes the data they read.
 if(TARGET tinselgrove-data)
   add_dependencies(bake_model_tests tinselgrove-data)
-  add_dependencies(bake_sound_tests tinselgrove-data)
+  add_dependencies(bake_file_tests tinselgrove-data)
 endif()

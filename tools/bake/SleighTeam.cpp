@@ -84,13 +84,13 @@ void TeamMesh::Leg(Joint joint, bool front) {
     m.SetJoint(joint);
     Vec3 hip = kJoints[joint].pivot;
     // A slight bend: the knee sits a little forward on the forelegs, back on the hind legs.
-    Vec3 knee = hip + Vec3(0, -0.27f, front ? 0.03f : -0.05f);
-    Vec3 fetlock = hip + Vec3(0, -0.5f, front ? 0.0f : 0.01f);
-    Vec3 hoof = hip + Vec3(0, -0.58f, front ? 0.03f : 0.03f);
+    Vec3 knee = hip + Vec3(0, -0.25f, front ? 0.03f : -0.05f);
+    Vec3 fetlock = hip + Vec3(0, -0.46f, front ? 0.0f : 0.01f);
+    Vec3 hoof = hip + Vec3(0, -0.53f, 0.03f);
     m.SetAtlas(kFur);
-    m.TubeBetween(hip + Vec3(0, 0.06f, 0), knee, front ? 0.065f : 0.08f, 0.04f, 6, false);
+    m.TubeBetween(hip + Vec3(0, 0.06f, 0), knee, front ? 0.075f : 0.09f, 0.045f, 6, false);
     m.SetAtlas(kBelly);
-    m.TubeBetween(knee, fetlock, 0.04f, 0.03f, 5, false);
+    m.TubeBetween(knee, fetlock, 0.045f, 0.034f, 5, false);
     m.SetAtlas(kHoof);
     m.TubeBetween(fetlock, hoof, 0.032f, 0.038f, 5, true);
 }
@@ -99,9 +99,9 @@ void TeamMesh::Reindeer() {
     m.Group("reindeer", 0);
     m.SetJoint(kBody);
     m.SetAtlas(kFur);
-    m.Ellipsoid(Vec3(0, 0, 0), Vec3(0.17f, 0.19f, 0.4f), 12, 8);
+    m.Ellipsoid(Vec3(0, 0, 0), Vec3(0.19f, 0.21f, 0.42f), 12, 8);
     m.SetAtlas(kBelly);
-    m.Ellipsoid(Vec3(0, -0.05f, 0.02f), Vec3(0.15f, 0.15f, 0.33f), 10, 6);
+    m.Ellipsoid(Vec3(0, -0.05f, 0.02f), Vec3(0.17f, 0.17f, 0.35f), 10, 6);
     m.SetAtlas(kWhite); // the tail
     m.Ellipsoid(Vec3(0, 0.08f, -0.4f), Vec3(0.05f, 0.07f, 0.05f), 6, 4);
     m.SetJoint(kHead);
@@ -165,19 +165,19 @@ void TeamMesh::AntlersAndHarness() {
     Ring(Vec3(0, 0.45f, 0.66f), 0.065f, 0.065f, 0.012f, 8, Vec3(1, 0, 0), Vec3(0, 1, 0));
     // Belly band and saddle pad, with the traces running back to the next segment.
     m.SetJoint(kBody);
-    Ring(Vec3(0, 0, 0.08f), 0.18f, 0.2f, 0.022f, 12, Vec3(1, 0, 0), Vec3(0, 1, 0));
+    Ring(Vec3(0, 0, 0.08f), 0.2f, 0.22f, 0.022f, 12, Vec3(1, 0, 0), Vec3(0, 1, 0));
     m.SetAtlas(kLacquer);
-    Place(Frame::Translate(Vec3(0, 0.19f, 0.06f)));
+    Place(Frame::Translate(Vec3(0, 0.21f, 0.06f)));
     m.Box(Vec3(-0.11f, -0.02f, -0.09f), Vec3(0.11f, 0.03f, 0.09f));
     Place(Frame());
     m.SetAtlas(kGold);
-    m.Ellipsoid(Vec3(0, 0.24f, 0.06f), Vec3(0.035f, 0.035f, 0.035f), 6, 4);
+    m.Ellipsoid(Vec3(0, 0.26f, 0.06f), Vec3(0.035f, 0.035f, 0.035f), 6, 4);
     m.SetAtlas(kLeather);
     for (float side : {1.0f, -1.0f}) {
-        m.TubeBetween(Vec3(side * 0.18f, 0.0f, 0.08f), Vec3(side * 0.2f, 0.02f, -0.72f), 0.012f,
+        m.TubeBetween(Vec3(side * 0.2f, 0.0f, 0.08f), Vec3(side * 0.21f, 0.02f, -0.72f), 0.012f,
                       0.012f, 4, false);
         m.SetAtlas(kGold);
-        m.Ellipsoid(Vec3(side * 0.19f, -0.03f, 0.1f), Vec3(0.028f, 0.028f, 0.028f), 6, 4);
+        m.Ellipsoid(Vec3(side * 0.21f, -0.03f, 0.1f), Vec3(0.028f, 0.028f, 0.028f), 6, 4);
         m.SetAtlas(kLeather);
     }
     m.SetAtlas(UVRect{});
