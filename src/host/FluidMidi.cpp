@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +203,9 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
         // PulseAudio also serves PipeWire desktops. JACK is left out on purpose: it could start
         // a sound server of its own.
         for (const char* name : {"pulseaudio", "alsa"}) {
+            // Without sound devices ALSA only fills standard error with complaints.
+            if (std::strcmp(name, "alsa") == 0 && access("/dev/snd", F_OK) != 0)
+                continue;
             fluid_settings_setstr(m.settings.get(), "audio.driver", name);
             m.driver.reset(
                 new_fluid_audio_driver2(m.settings.get(), Renderer::Callback, &m.renderer));
