@@ -97,10 +97,10 @@ CityLayout MakeCityLayout() {
             c.crossings.push_back(
                 {xs[i] - wx[i] / 2, zs[j] - wz[j] / 2, xs[i] + wx[i] / 2, zs[j] + wz[j] / 2});
 
-    // Lamps every 36 units, alternating sides, their arms over the road.
+    // Lamps every 52 units, alternating sides, their arms over the road.
     for (const StreetSegment& s : c.segments) {
         int side = 1;
-        for (float t = s.a + 9; t < s.b - 6; t += 42, side = -side) {
+        for (float t = s.a + 12; t < s.b - 6; t += 52, side = -side) {
             float off = s.width / 2 + 1.2f;
             if (s.alongX)
                 c.lamps.push_back({t, s.centre + side * off, Vec3(0, 0, float(-side))});

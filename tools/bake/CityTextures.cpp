@@ -198,7 +198,7 @@ Image FacadeTexture(const FacadeStyle& st, uint32_t seed) {
     const int rows = img.height() / kCell - 1; // window rows above the ground floor
     for (int r = 0; r < rows; ++r) {
         bool floorLit = rng.Chance(0.55f);
-        Colour floorColour = LitColour(rng);
+        Colour floorColour = LitColour(rng, false);
         if (st.spandrel)
             img.Blend(0, r * kCell + 28, img.width(), r * kCell + 32, st.frame);
         for (int c = 0; c < img.width() / kCell; ++c) {

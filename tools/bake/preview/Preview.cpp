@@ -4,6 +4,7 @@
 //
 //   tinselgrove-preview DATA_DIR OUT.png [--eye x,y,z] [--at x,y,z] [--size WxH]
 //       [--fog] [--no-city] [--no-sky] [--team x,y,z] [--yaw DEG] [--time SECONDS]
+//       [--repeat N]  draw the frame N more times from display lists and print ms per frame
 //   tinselgrove-preview DATA_DIR OUT.png --images
 //       the scene's images 1..6 blended over a night-blue and a snowy-white backdrop
 #include "assets/ModelPackage.h"
@@ -14,6 +15,7 @@
 #include <GL/glu.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,6 +31,7 @@ struct Options {
     bool fog = false, city = true, sky = true, team = false, images = false;
     double teamPos[3] = {0, 0, 0};
     double yaw = 0, time = 0;
+    int repeat = 0;
 };
 
 bool ParseTriple(const char* s, double* v) {
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
             o.yaw = std::atof(next), ++i;
         else if (a == "--time")
             o.time = std::atof(next), ++i;
+        else if (a == "--repeat")
+            o.repeat = std::atoi(next), ++i;
         else if (a == "--images")
             o.images = true;
         else if (a == "--fog")
@@ -257,27 +262,50 @@ int main(int argc, char** argv) {
     glFogf(GL_FOG_START, 50);
     glFogf(GL_FOG_END, 500);
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, float(o.width) / float(o.height), 1.0, o.fog ? 600.0 : 3000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(o.eye[0], o.eye[1], o.eye[2], o.at[0], o.at[1], o.at[2], 0, 1, 0);
-    glColor4f(1, 1, 1, 1);
-    if (o.fog)
-        glEnable(GL_FOG);
+    // The sky and the city as the scene keeps them: one display list each.
+    GLuint skyList = 0, cityList = 0;
     if (o.sky && !o.fog) {
+        skyList = glGenLists(1);
+        glNewList(skyList, GL_COMPILE);
         glDisable(GL_LIGHTING);
         sky.model->Render(sky.textures);
         glEnable(GL_LIGHTING);
+        glEndList();
     }
-    if (o.city)
+    if (o.city) {
+        cityList = glGenLists(1);
+        glNewList(cityList, GL_COMPILE);
         DrawCity(city);
-    if (o.team)
-        DrawTeam(team, o);
-    glDisable(GL_FOG);
-    glFinish();
+        glEndList();
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame <= o.repeat; ++frame) {
+        if (frame == 1)
+            start = std::chrono::steady_clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, float(o.width) / float(o.height), 1.0, o.fog ? 600.0 : 3000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(o.eye[0], o.eye[1], o.eye[2], o.at[0], o.at[1], o.at[2], 0, 1, 0);
+        glColor4f(1, 1, 1, 1);
+        if (o.fog)
+            glEnable(GL_FOG);
+        if (skyList)
+            glCallList(skyList);
+        if (cityList)
+            glCallList(cityList);
+        if (o.team)
+            DrawTeam(team, o);
+        glDisable(GL_FOG);
+        glFinish();
+    }
+    if (o.repeat > 0)
+        std::printf("%.1f ms per frame\n", std::chrono::duration<double, std::milli>(
+                                               std::chrono::steady_clock::now() - start)
+                                                   .count() /
+                                               o.repeat);
 
     std::vector<unsigned char> rgba(size_t(o.width) * o.height * 4);
     glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
