@@ -50,10 +50,11 @@ struct FacadeStyle {
     bool festive;  // small trees and wreaths in windows
 };
 
-Colour LitColour(Rng& rng) {
+// A warm lamp-lit colour; now and then (when allowed) the blue of a television.
+Colour LitColour(Rng& rng, bool television = true) {
     static const Colour warm[] = {Hex(0xffd27a), Hex(0xffc060), Hex(0xffe3a8),
                                   Hex(0xffb45a), Hex(0xfff0c8), Hex(0xffcf8f)};
-    if (rng.Chance(0.04f))
+    if (television && rng.Chance(0.04f))
         return Hex(0x9fb8ff); // a television
     return warm[rng.Int(0, 5)];
 }
