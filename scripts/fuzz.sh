@@ -84,7 +84,7 @@ for t in "${targets[@]}"; do
     fi
     execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo 0)
     files=$(find "$corpus" -type f | wc -l)
-    bytes=$(du -sb "$corpus" | cut -f1)
+    bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
     printf '%-12s %8s %10s %8s %10s  %s\n' "$t" "$seconds" "$execs" "$((execs / seconds))" \
         "$files/${bytes}B" "$result"
 done
