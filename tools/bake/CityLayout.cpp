@@ -68,6 +68,9 @@ Building MakeBuilding(Rect lot, Rng& rng) {
     }
     b.antenna = b.height >= 96 && rng.Chance(0.6f);
     b.lights = b.height <= 44 && rng.Chance(0.5f);
+    bool homely = b.style == 1 || b.style == 4 || b.style == 5 || b.style == 7;
+    if (b.baseHeight == 0 && b.height <= 36 && homely && rng.Chance(0.65f))
+        b.ridge = std::min(7.0f, 0.4f * small);
     return b;
 }
 

@@ -16,6 +16,8 @@ struct Building {
     int style = 1;        // facade material 1..7
     bool antenna = false; // warning light on top
     bool lights = false;  // a string of coloured lights under the eaves
+    float ridge = 0;      // > 0: a gabled roof rising this far above `height`, ridge along
+                          // the longer side (the gable ends belong to the facade)
     float CentreX() const { return (x0 + x1) / 2; }
     float CentreZ() const { return (z0 + z1) / 2; }
 };

@@ -87,6 +87,8 @@ class CityMesh {
                Rng& rng);
     void Roofs();
     void RoofSlab(float x0, float z0, float x1, float z1, float y);
+    void Gables(const Building& b);
+    void GabledRoof(const Building& b);
     void Props();
     void RoofBoxes(const Building& b, Rng& rng);
     void Pine(Vec3 base, float height, Rng& rng);
@@ -234,7 +236,67 @@ void CityMesh::BuildingGroup(const Building& b, int index) {
     } else {
         Walls(b.x0, b.z0, b.x1, b.z1, 0, b.height, true, rng);
     }
+    if (b.ridge > 0)
+        Gables(b);
     m.SetNormalScale(1);
+}
+
+// The triangular wall ends under a gabled roof, in a plain patch of the facade texture.
+void CityMesh::Gables(const Building& b) {
+    const UVRect plain{0.5f / 256, 0.3f, 4.0f / 256, 0.31f};
+    m.SetAtlas(plain);
+    const bool alongX = b.x1 - b.x0 >= b.z1 - b.z0;
+    const float top = b.height + b.ridge;
+    UV u0{0, 1}, u1{1, 1}, u2{0.5f, 0};
+    if (alongX) {
+        float zc = b.CentreZ();
+        for (float x : {b.x0, b.x1}) {
+            Vec3 n(x == b.x0 ? -1.0f : 1.0f, 0, 0);
+            int a = m.Vertex(Vec3(x, b.height, b.z0)), c = m.Vertex(Vec3(x, b.height, b.z1)),
+                p = m.Vertex(Vec3(x, top, zc));
+            m.Tri(a, c, p, n, n, n, u0, u1, u2);
+        }
+    } else {
+        float xc = b.CentreX();
+        for (float z : {b.z0, b.z1}) {
+            Vec3 n(0, 0, z == b.z0 ? -1.0f : 1.0f);
+            int a = m.Vertex(Vec3(b.x0, b.height, z)), c = m.Vertex(Vec3(b.x1, b.height, z)),
+                p = m.Vertex(Vec3(xc, top, z));
+            m.Tri(a, c, p, n, n, n, u0, u1, u2);
+        }
+    }
+    m.SetAtlas(kFull);
+}
+
+// Two snowy slopes meeting at the ridge, overhanging the walls, with their undersides.
+void CityMesh::GabledRoof(const Building& b) {
+    const float over = 0.7f, thick = 0.4f;
+    const bool alongX = b.x1 - b.x0 >= b.z1 - b.z0;
+    // Work in (along, across) coordinates, then map to x and z.
+    float a0 = (alongX ? b.x0 : b.z0) - over, a1 = (alongX ? b.x1 : b.z1) + over;
+    float c0 = alongX ? b.z0 : b.x0, c1 = alongX ? b.z1 : b.x1, cm = (c0 + c1) / 2;
+    float half = (c1 - c0) / 2, slope = b.ridge / half;
+    auto P = [&](float along, float across, float y) {
+        return alongX ? Vec3(along, y, across) : Vec3(across, y, along);
+    };
+    for (int side : {-1, 1}) {
+        float eave = side < 0 ? c0 - over : c1 + over;
+        float eaveY = b.height - over * slope;
+        Vec3 up = P(0, float(side) * slope, 1);
+        up = Normalized(Vec3(alongX ? 0 : up.x, 1, alongX ? up.z : 0));
+        Vec3 e0 = P(a0, eave, eaveY + thick), e1 = P(a1, eave, eaveY + thick);
+        Vec3 r0 = P(a0, cm, b.height + b.ridge + thick), r1 = P(a1, cm, b.height + b.ridge + thick);
+        float run = std::sqrt(b.ridge * b.ridge + half * half) / 40;
+        m.Quad(e0, e1, r1, r0, up, UV{a0 / 40, run}, UV{a1 / 40, run}, UV{a1 / 40, 0},
+               UV{a0 / 40, 0});
+        Vec3 down = up * -1.0f;
+        Vec3 t(0, thick, 0);
+        m.Quad(e0 - t, e1 - t, r1 - t, r0 - t, down, UV{0, 0.1f}, UV{0.1f, 0.1f}, UV{0.1f, 0},
+               UV{0, 0});
+        // The snow's edge along the eave.
+        Vec3 out = alongX ? Vec3(0, 0, float(side)) : Vec3(float(side), 0, 0);
+        m.Quad(e0 - t, e1 - t, e1, e0, out, UV{0, 0.1f}, UV{0.1f, 0.1f}, UV{0.1f, 0}, UV{0, 0});
+    }
 }
 
 // A snow slab slightly wider than the roof, textured in world coordinates on top.
@@ -259,6 +321,8 @@ void CityMesh::Roofs() {
         if (b.baseHeight > 0) {
             RoofSlab(b.x0, b.z0, b.x1, b.z1, b.baseHeight);
             RoofSlab(b.x0 + b.inset, b.z0 + b.inset, b.x1 - b.inset, b.z1 - b.inset, b.height);
+        } else if (b.ridge > 0) {
+            GabledRoof(b);
         } else {
             RoofSlab(b.x0, b.z0, b.x1, b.z1, b.height);
         }
@@ -337,6 +401,8 @@ void CityMesh::Lamp(const LampPost& lamp) {
 
 // Plant rooms, vents and chimneys on the roofs: dark sides, snow on top.
 void CityMesh::RoofBoxes(const Building& b, Rng& rng) {
+    if (b.ridge > 0)
+        return;
     float ix = b.baseHeight > 0 ? b.inset : 0;
     float rx0 = b.x0 + ix + 2, rx1 = b.x1 - ix - 2, rz0 = b.z0 + ix + 2, rz1 = b.z1 - ix - 2;
     int boxes = rng.Int(0, 3);
