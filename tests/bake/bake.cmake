@@ -12,3 +12,12 @@ if(TARGET tinselgrove-data)
   add_dependencies(bake_model_tests tinselgrove-data)
   add_dependencies(bake_file_tests tinselgrove-data)
 endif()
+
+# The baker as a program (runs it into temporary folders).
+tg_add_test(NAME bake_program_tests
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/BakerProgramTest.cpp)
+if(TARGET tinselgrove-bake)
+  add_dependencies(bake_program_tests tinselgrove-bake)
+  target_compile_definitions(bake_program_tests PRIVATE
+    TG_BAKER_PATH="$<TARGET_FILE:tinselgrove-bake>" TG_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
+endif()
