@@ -4,3 +4,11 @@ tg_add_test(NAME host_xscreensaver_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/XScre
             LIBS tg_host_platform tg_carols)
 target_compile_definitions(host_xscreensaver_tests PRIVATE
   TG_HOST_XML_PATH="${CMAKE_SOURCE_DIR}/src/host/xscreensaver/tinselgrove.xml")
+
+# The hack description must be well-formed XML for xscreensaver-settings to read it.
+find_program(TG_XMLLINT xmllint)
+if(TG_XMLLINT)
+  add_test(NAME HackDescription.IsWellFormedXml
+           COMMAND ${TG_XMLLINT} --noout ${CMAKE_SOURCE_DIR}/src/host/xscreensaver/tinselgrove.xml)
+  set_tests_properties(HackDescription.IsWellFormedXml PROPERTIES LABELS unit)
+endif()
