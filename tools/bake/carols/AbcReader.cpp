@@ -32,13 +32,13 @@ int PitchClassOfLetter(char upper) {
 }
 
 // Sharps (positive) or flats (negative) of a key such as "G", "Bb", "F#m", "Edor", "Dmix".
-bool KeySignature(const std::string& spec, int& accidentals, std::string& error) {
+bool KeySignature(const std::string& keyText, int& accidentals, std::string& error) {
     std::string s;
-    for (char c : spec)
+    for (char c : keyText)
         if (!std::isspace(static_cast<unsigned char>(c)))
             s += c;
     if (s.empty() || s[0] < 'A' || s[0] > 'G') {
-        error = "key \"" + spec + "\" is not one this reader knows";
+        error = "key \"" + keyText + "\" is not one this reader knows";
         return false;
     }
     static const std::map<char, int> major = {{'C', 0}, {'G', 1}, {'D', 2}, {'A', 3},
@@ -60,12 +60,12 @@ bool KeySignature(const std::string& spec, int& accidentals, std::string& error)
         {"dor", -2}, {"mix", -1}, {"lyd", 1}, {"phr", -4}, {"loc", -5}};
     const auto it = modes.find(mode.substr(0, std::min<size_t>(mode.size(), mode == "m" ? 1 : 3)));
     if (it == modes.end()) {
-        error = "mode of key \"" + spec + "\" is not one this reader knows";
+        error = "mode of key \"" + keyText + "\" is not one this reader knows";
         return false;
     }
     accidentals = n + it->second;
     if (accidentals < -7 || accidentals > 7) {
-        error = "key \"" + spec + "\" needs more than seven accidentals";
+        error = "key \"" + keyText + "\" needs more than seven accidentals";
         return false;
     }
     return true;
