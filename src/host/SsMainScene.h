@@ -1,4 +1,6 @@
-// The real scene driver (SSMAIN) behind the view's scene interface.
+// The real scene driver (SSMAIN) behind the view's scene interface.  Same contracts as SSMAIN:
+// every call but the constructor needs the view's context current; Setup returns false when a
+// resource could not be loaded.
 #pragma once
 
 #include "host/ViewScene.h"
