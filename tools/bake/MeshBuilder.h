@@ -2,6 +2,8 @@
 // Every triangle is wound counter-clockwise seen from the side its normal points to, so back-
 // face culling keeps the outside.  Positions go through the current frame; texture
 // coordinates are given in [0, 1] and mapped into the current atlas rectangle.
+// Any call may be made at any time after a Group; adding a vertex or triangle beyond the
+// format's 65535 throws std::runtime_error (the baker reports it and fails).
 #pragma once
 
 #include "BakeMath.h"

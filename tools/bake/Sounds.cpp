@@ -117,10 +117,11 @@ Sound SynthBells() {
                 }
             }
     }
-    // The larger bells of the collar ring out lower and longer.
-    for (int k = 0; k < strides * 2; ++k)
-        Jingle(s.samples, k * stride * 0.5 + 0.02, rng.Range(0.5f, 0.8f), k % 2 ? 1568.0f : 1318.0f,
-               0.22f, rng, s.rate);
+    // The larger bells of the collar ring out lower and longer, softly, once a stride: the
+    // loop plays for hours, so nothing in it may nag.
+    for (int k = 0; k < strides; ++k)
+        Jingle(s.samples, k * stride + 0.02, rng.Range(0.25f, 0.4f), k % 2 ? 1568.0f : 1318.0f,
+               0.25f, rng, s.rate);
     Normalise(s.samples, 0.75f);
     StartAtQuietPoint(s.samples);
     return s;
