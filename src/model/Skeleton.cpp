@@ -1,17 +1,10 @@
 // Scaling, the skeleton built from the joint records, and rigid skinning in place.
+#include "model/EulerDegrees.h"
 #include "model/MilkshapeModel.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr double kRadToDeg = 57.29577951308232;
-
-VECTOR3D ToDegrees(VECTOR3D radians) {
-    return VECTOR3D(static_cast<float>(radians.x * kRadToDeg),
-                    static_cast<float>(radians.y * kRadToDeg),
-                    static_cast<float>(radians.z * kRadToDeg));
-}
 
 // A copy of a joint record's keys with times turned from seconds into milliseconds.
 std::unique_ptr<MS3D_KEYFRAME[]> CopyKeysToMilliseconds(const MS3D_KEYFRAME* keys, int count) {
@@ -21,6 +14,25 @@ std::unique_ptr<MS3D_KEYFRAME[]> CopyKeysToMilliseconds(const MS3D_KEYFRAME* key
         copy[k].value = keys[k].value;
     }
     return copy;
+}
+
+// Moves every vertex that follows a joint, and every corner normal of such a vertex, with
+// that joint's model-space matrix; the two skinning directions differ only in the moves.
+template <typename MovePoint, typename MoveNormal>
+void SkinInPlace(MS3D& m, MovePoint movePoint, MoveNormal moveNormal) {
+    for (int i = 0; i < m.numVertices; ++i) {
+        MS3D_VERTEX& v = m.vertices[i];
+        if (v.jointIndex != -1)
+            v.position = movePoint(m.skeleton[v.jointIndex].absolute, v.position);
+    }
+    for (int i = 0; i < m.numTriangles; ++i) {
+        MS3D_TRIANGLE& t = m.triangles[i];
+        for (int c = 0; c < 3; ++c) {
+            const int joint = m.vertices[t.vertexIndices[c]].jointIndex;
+            if (joint != -1)
+                t.normals[c] = moveNormal(m.skeleton[joint].absolute, t.normals[c]);
+        }
+    }
 }
 
 } // namespace
@@ -59,7 +71,7 @@ void MS3D::SetupSkeleton() {
     for (int i = 0; i < numJoints; ++i) {
         MS3D_JOINT& record = joints[i];
         SKELETON_JOINT& joint = skeleton[i];
-        record.rotation = ToDegrees(record.rotation);
+        record.rotation = RadiansToDegrees(record.rotation);
         joint.flags = record.flags;
         joint.relative.Identity();
         joint.absolute.Identity();
@@ -104,41 +116,23 @@ void MS3D::UpdateSkeleton() {
 void MS3D::UpdatePoints() {
     if (!skeleton)
         return;
-    for (int i = 0; i < numVertices; ++i) {
-        MS3D_VERTEX& v = vertices[i];
-        if (v.jointIndex == -1)
-            continue;
-        const MATRIX& J = skeleton[v.jointIndex].absolute;
-        v.position = MatrixTranslatePoint(J, MatrixRotatePoint(J, v.position));
-    }
-    for (int i = 0; i < numTriangles; ++i) {
-        MS3D_TRIANGLE& t = triangles[i];
-        for (int c = 0; c < 3; ++c) {
-            int joint = vertices[t.vertexIndices[c]].jointIndex;
-            if (joint != -1)
-                t.normals[c] = MatrixRotatePoint(skeleton[joint].absolute, t.normals[c]);
-        }
-    }
+    SkinInPlace(
+        *this,
+        [](const MATRIX& J, VECTOR3D p) {
+            return MatrixTranslatePoint(J, MatrixRotatePoint(J, p));
+        },
+        [](const MATRIX& J, VECTOR3D n) { return MatrixRotatePoint(J, n); });
 }
 
 void MS3D::RevertPoints() {
     if (!skeleton)
         return;
-    for (int i = 0; i < numVertices; ++i) {
-        MS3D_VERTEX& v = vertices[i];
-        if (v.jointIndex == -1)
-            continue;
-        const MATRIX& J = skeleton[v.jointIndex].absolute;
-        v.position = MatrixInverseRotatePoint(J, MatrixInverseTranslatePoint(J, v.position));
-    }
-    for (int i = 0; i < numTriangles; ++i) {
-        MS3D_TRIANGLE& t = triangles[i];
-        for (int c = 0; c < 3; ++c) {
-            int joint = vertices[t.vertexIndices[c]].jointIndex;
-            if (joint != -1)
-                t.normals[c] = MatrixInverseRotatePoint(skeleton[joint].absolute, t.normals[c]);
-        }
-    }
+    SkinInPlace(
+        *this,
+        [](const MATRIX& J, VECTOR3D p) {
+            return MatrixInverseRotatePoint(J, MatrixInverseTranslatePoint(J, p));
+        },
+        [](const MATRIX& J, VECTOR3D n) { return MatrixInverseRotatePoint(J, n); });
 }
 
 float MS3D::Frame(int frame) const {
