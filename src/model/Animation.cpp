@@ -1,11 +1,10 @@
 // The animation clock and keyframe interpolation: linear for translations, slerp between
 // Euler-derived quaternions for rotations.  Key searches resume where the last one stopped,
 // so the clock must not run backwards between resets (SetAnimation, RestartAnim, a loop).
+#include "model/EulerDegrees.h"
 #include "model/MilkshapeModel.h"
 
 namespace {
-
-constexpr double kRadToDeg = 57.29577951308232;
 
 // First key at or after `time`, starting from `k`; `count` when every key is earlier.
 int SearchKey(const MS3D_KEYFRAME* keys, int count, int k, float time) {
@@ -14,11 +13,14 @@ int SearchKey(const MS3D_KEYFRAME* keys, int count, int k, float time) {
     return k;
 }
 
+// The key a blend eases towards: the first at or after `time`, else the last (count > 0).
+const MS3D_KEYFRAME& BlendKey(const MS3D_KEYFRAME* keys, int count, float time) {
+    const int k = SearchKey(keys, count, 0, time);
+    return keys[k < count ? k : count - 1];
+}
+
 QUAT KeyQuat(const MS3D_KEYFRAME& key) {
-    VECTOR3D degrees(static_cast<float>(key.value.x * kRadToDeg),
-                     static_cast<float>(key.value.y * kRadToDeg),
-                     static_cast<float>(key.value.z * kRadToDeg));
-    return RotationToQuat(degrees);
+    return RotationToQuat(RadiansToDegrees(key.value));
 }
 
 VECTOR3D Lerp(VECTOR3D a, VECTOR3D b, float t) {
@@ -123,19 +125,14 @@ void MS3D::AnimateBlend(double elapsed) {
     for (int i = 0; i < numJoints; ++i) {
         SKELETON_JOINT& j = skeleton[i];
         if (j.numRotationKeys > 0) {
-            int k = SearchKey(j.rotationKeys.get(), j.numRotationKeys, 0, currentTime);
-            if (k == j.numRotationKeys)
-                k = j.numRotationKeys - 1;
-            QUAT target = KeyQuat(j.rotationKeys[k]);
+            QUAT target = KeyQuat(BlendKey(j.rotationKeys.get(), j.numRotationKeys, currentTime));
             j.animRotation = QuatSlerp(&j.blendFromRotation, &target, blendFactor);
             j.animMatrix = QuatToRotationMatrix(j.animRotation);
         }
         if (j.numTranslationKeys > 0) {
-            int k = SearchKey(j.translationKeys.get(), j.numTranslationKeys, 0, currentTime);
-            if (k == j.numTranslationKeys)
-                k = j.numTranslationKeys - 1;
-            j.animTranslation =
-                Lerp(j.blendFromTranslation, j.translationKeys[k].value, blendFactor);
+            const MS3D_KEYFRAME& target =
+                BlendKey(j.translationKeys.get(), j.numTranslationKeys, currentTime);
+            j.animTranslation = Lerp(j.blendFromTranslation, target.value, blendFactor);
         }
     }
 }
