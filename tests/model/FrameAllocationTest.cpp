@@ -1,41 +1,7 @@
-// The per-frame animation and skinning step allocates nothing: every operator new in this
-// program is counted.
+// The per-frame animation and skinning step allocates nothing: the tests' allocation counter
+// replaces the global operator new in this program.
+#include "AllocCounter.h"
 #include "ModelFixtures.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The replacements pair malloc with free; GCC cannot see that through the inlined operators.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations++;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace modeltest;
 
@@ -45,7 +11,7 @@ TEST(FrameStep, AllocatesNothing) {
     m.InitialSetup();
     m.UpdatePoints();
     m.SetAnimation(0, 1, 1000, true, true);
-    const long before = allocations.load();
+    alloccount::Scope scope;
     for (int frame = 0; frame < 100; ++frame) {
         m.RevertPoints();
         m.Animate(1.0 / 35);
@@ -55,5 +21,5 @@ TEST(FrameStep, AllocatesNothing) {
     m.RestartAnim();
     m.SetAnimation(0, 1, 500, false, false);
     m.Animate(0.1);
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(scope.allocations(), 0u);
 }
