@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -67,9 +68,8 @@ bool SSMAIN::Setup(bool isPreview, int w, int h, SETTINGS* settings, const char*
     world = new MAINCLASS();
     ReleaseTextures();
 
-    char package[kDataPathSize];
-    std::snprintf(package, sizeof package, "%s%s", path, kScenePackageName);
-    if (!LoadTexturesFromDataFile(package, &textures, &textureCount))
+    const std::string package = std::string(path) + kScenePackageName;
+    if (!LoadTexturesFromDataFile(package.c_str(), &textures, &textureCount))
         return false;
 
     width = w;
@@ -78,8 +78,8 @@ bool SSMAIN::Setup(bool isPreview, int w, int h, SETTINGS* settings, const char*
     SetupFog(0.0f);
 
     if (textureCount < kSceneImageCount) {
-        std::fprintf(stderr, "tinselgrove: \"%s\" holds %d images; the scene needs %d\n", package,
-                     textureCount, kSceneImageCount);
+        std::fprintf(stderr, "tinselgrove: \"%s\" holds %d images; the scene needs %d\n",
+                     package.c_str(), textureCount, kSceneImageCount);
         return false;
     }
     world->snowTexture = textures[kSnowImage].textureId;
