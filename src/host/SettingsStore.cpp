@@ -253,12 +253,16 @@ bool LoadPreferences(SettingsStore& store, SETTINGS* settings, bool* mainMonitor
     return store.Synchronize();
 }
 
+void WritePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMonitorOnly) {
+    for (const PreferenceKey& key : kPreferenceKeys)
+        Put(store, key, Field(key.key, settings, mainMonitorOnly));
+}
+
 bool SavePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMonitorOnly) {
     // Saved choices must survive the next load: without the current version they would be
     // reset (a store saved without being loaded first, or one whose reset was never written).
     if (store.StringForKey("version") != kPreferencesVersion)
         store.SetString("version", kPreferencesVersion);
-    for (const PreferenceKey& key : kPreferenceKeys)
-        Put(store, key, Field(key.key, settings, mainMonitorOnly));
+    WritePreferences(store, settings, mainMonitorOnly);
     return store.Synchronize();
 }

@@ -79,6 +79,10 @@ class SettingsStore {
 // written; the record then still holds the defaults.
 bool LoadPreferences(SettingsStore& store, SETTINGS* settings, bool* mainMonitorOnly);
 
+// Writes the nine user keys from the record and flag into the store's memory only: no
+// "version", no Synchronize.  Never fails.
+void WritePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMonitorOnly);
+
 // Writes the nine user keys from the record and flag, then Synchronize.  "version" is written
 // only when the store lacks the current one, so that the next load keeps what was saved.
 // False when the file cannot be written.

@@ -245,7 +245,6 @@ void ConfigSheet::configureSheet_save(GtkWidget* /*sender*/) {
     gtk_spin_button_update(GTK_SPIN_BUTTON(oTrailLength));
 
     *mainMonitorOnly_ = IsOn(oMainMonitorOnly);
-    store_->SetBool("MainMonitorOnly", *mainMonitorOnly_);
 
     settings_->NUM_SNOW = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(oNumSnow));
     settings_->TRAILLENGTH = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(oTrailLength));
@@ -261,15 +260,8 @@ void ConfigSheet::configureSheet_save(GtkWidget* /*sender*/) {
     settings_->WANTSNOW = IsOn(oWantSnow);
     settings_->WANTTRAIL = IsOn(oWantTrail);
 
-    store_->SetInteger("NumSnow", settings_->NUM_SNOW);
-    store_->SetInteger("TrailLength", settings_->TRAILLENGTH);
-    store_->SetInteger("BGType", settings_->BGTYPE);
-    store_->SetInteger("SelectedTune", settings_->SelectedTune);
-    store_->SetBool("PlayMusic", settings_->PLAYMUSIC);
-    store_->SetBool("WantSound", settings_->WANTSOUND);
-    store_->SetBool("WantSnow", settings_->WANTSNOW);
-    store_->SetBool("WantTrail", settings_->WANTTRAIL);
-
+    // The version stays as loaded: the sheet changes choices, not the store's format.
+    WritePreferences(*store_, *settings_, *mainMonitorOnly_);
     if (!store_->Synchronize()) {
         const std::string text = "Your settings could not be written to " + store_->path() +
                                  ". Check that the folder is writable, then press Save again, "
