@@ -9,6 +9,8 @@
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <csignal>
@@ -321,6 +323,55 @@ TEST_F(X11Test, FullScreenCoversTheDisplayAndEndsOnMouseMotion) {
     EXPECT_TRUE(c->Running());
     XWarpPointer(dpy.get(), None, root, 0, 0, 0, 0, 400, 300);
     XSync(dpy.get(), False);
+    EXPECT_TRUE(c->Wait(1.0));
+    EXPECT_EQ(c->status(), 0) << c->Stderr();
+}
+
+// Real input through the XTEST extension, as a user's keyboard and mouse would send it.
+void PressKey(Display* d, KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(d, sym);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XSync(d, False);
+}
+void Click(Display* d) {
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+}
+
+TEST_F(X11Test, FullScreenEndsOnAKeyAndOnAClickLeavingTheStoreAlone) {
+    for (int input = 0; input < 2; ++input) {
+        auto c = Start({"--no-snow"}); // an override that must not reach the store
+        const Window w = FindWindow("Tinselgrove", 10.0);
+        ASSERT_NE(w, 0u) << c->Stderr();
+        RgbImage img;
+        WaitForScene(w, SceneColours(), 10.0, img);
+        const auto store = ReadBytes(dir.File("config/tinselgrove/wqGlimmerbaySS.ini"));
+        ASSERT_FALSE(store.empty());
+        if (input == 0)
+            PressKey(dpy.get(), XK_space);
+        else
+            Click(dpy.get());
+        EXPECT_TRUE(c->Wait(1.0)) << (input == 0 ? "key" : "click");
+        EXPECT_EQ(c->status(), 0) << c->Stderr();
+        EXPECT_EQ(ReadBytes(dir.File("config/tinselgrove/wqGlimmerbaySS.ini")), store);
+    }
+}
+
+TEST_F(X11Test, AWindowIgnoresMotionAndClicksAndEndsOnEscape) {
+    auto c = Start({"--window", "320x240"});
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    RgbImage img;
+    WaitForScene(w, SceneColours(), 10.0, img);
+    XWarpPointer(dpy.get(), None, w, 0, 0, 0, 0, 20, 20);
+    XWarpPointer(dpy.get(), None, w, 0, 0, 0, 0, 200, 150);
+    Click(dpy.get());
+    usleep(300000);
+    EXPECT_TRUE(c->Running());
+    XSetInputFocus(dpy.get(), w, RevertToParent, CurrentTime);
+    PressKey(dpy.get(), XK_Escape);
     EXPECT_TRUE(c->Wait(1.0));
     EXPECT_EQ(c->status(), 0) << c->Stderr();
 }
