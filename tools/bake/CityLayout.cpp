@@ -37,7 +37,7 @@ void SplitLots(Rect r, std::vector<Rect>& out, Rng& rng) {
 }
 
 int PickStyle(float height, Rng& rng) {
-    static const int tall[] = {2, 3, 6, 3};
+    static const int tall[] = {2, 3, 6, 4};
     static const int mid[] = {1, 4, 6, 2, 1};
     static const int low[] = {5, 7, 4, 1, 5, 7};
     if (height >= 72)

@@ -211,6 +211,7 @@ Image FacadeTexture(const FacadeStyle& st, uint32_t seed) {
                 l.lit = rng.Chance(st.litChance);
                 l.colour = LitColour(rng);
             }
+            l.colour = l.colour * rng.Range(0.82f, 1.0f); // some lamps are dimmer
             PaintWindow(img, c * kCell + st.winX0, r * kCell + st.winY0, c * kCell + st.winX1,
                         r * kCell + st.winY1, st, l, rng);
         }
