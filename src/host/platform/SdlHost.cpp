@@ -151,6 +151,8 @@ int RunOnScreens(HostRun& run) {
 
     if (fullScreen) {
         const int count = SDL_GetNumVideoDisplays();
+        if (count < 1)
+            error = std::string("the display reports no screens: ") + SDL_GetError();
         for (int i = 0; i < count; ++i) {
             SDL_Rect b{};
             SDL_GetDisplayBounds(i, &b);
