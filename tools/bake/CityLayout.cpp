@@ -74,6 +74,30 @@ Building MakeBuilding(Rect lot, Rng& rng) {
     return b;
 }
 
+// A stone church, its tower towards the plaza (east), with a spire; pines round it.
+void AddChurch(CityLayout& c, Rect block, Rng& rng) {
+    float cx = (block.x0 + block.x1) / 2, cz = (block.z0 + block.z1) / 2;
+    Building nave{};
+    nave.x0 = cx - 26, nave.x1 = cx + 14, nave.z0 = cz - 10, nave.z1 = cz + 10;
+    nave.height = 20;
+    nave.style = 4;
+    nave.ridge = 8;
+    nave.lights = true;
+    nave.tallWindows = true;
+    Building tower{};
+    tower.x0 = cx + 14, tower.x1 = cx + 26, tower.z0 = cz - 6, tower.z1 = cz + 6;
+    tower.height = 40;
+    tower.style = 4;
+    tower.spire = 26;
+    tower.tallWindows = true;
+    c.buildings.push_back(nave);
+    c.buildings.push_back(tower);
+    for (float x = block.x0 + 3; x < block.x1 - 2; x += rng.Range(8, 12)) {
+        c.trees.push_back({x, block.z0 + 3, rng.Range(7, 10)});
+        c.trees.push_back({x, block.z1 - 3, rng.Range(7, 10)});
+    }
+}
+
 } // namespace
 
 CityLayout MakeCityLayout() {
@@ -119,6 +143,10 @@ CityLayout MakeCityLayout() {
                        xs[i + 1] - wx[i + 1] / 2 - kSidewalk,
                        zs[j + 1] - wz[j + 1] / 2 - kSidewalk};
             bool plaza = i == kPlazaI && j == kPlazaJ;
+            if (i == kPlazaI - 1 && j == kPlazaJ) { // the church beside the plaza
+                AddChurch(c, block, rng);
+                continue;
+            }
             if (plaza || rng.Chance(0.05f)) {
                 if (plaza) {
                     c.plazaX = (block.x0 + block.x1) / 2;

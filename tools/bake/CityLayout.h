@@ -13,11 +13,13 @@ struct Building {
     float height;         // roof height, a multiple of 4 (20..120)
     float baseHeight = 0; // > 0: a podium of this height with a tower set back by `inset`
     float inset = 0;
-    int style = 1;        // facade material 1..7
-    bool antenna = false; // warning light on top
-    bool lights = false;  // a string of coloured lights under the eaves
-    float ridge = 0;      // > 0: a gabled roof rising this far above `height`, ridge along
-                          // the longer side (the gable ends belong to the facade)
+    int style = 1;            // facade material 1..7
+    bool antenna = false;     // warning light on top
+    bool lights = false;      // a string of coloured lights under the eaves
+    bool tallWindows = false; // rows of windows 2.5 floors high, no shop floor (the church)
+    float spire = 0;          // > 0: a pointed roof rising this far above `height`
+    float ridge = 0;          // > 0: a gabled roof rising this far above `height`, ridge along
+                              // the longer side (the gable ends belong to the facade)
     float CentreX() const { return (x0 + x1) / 2; }
     float CentreZ() const { return (z0 + z1) / 2; }
 };

@@ -83,12 +83,14 @@ class CityMesh {
     void Ground();
     void Streets();
     void BuildingGroup(const Building& b, int index);
+    // `floorHeight`: world units per row of windows (tall windows for a church).
     void Walls(float x0, float z0, float x1, float z1, float y0, float y1, bool groundFloor,
-               Rng& rng);
+               Rng& rng, float floorHeight = kFloor);
     void Roofs();
     void RoofSlab(float x0, float z0, float x1, float z1, float y);
     void Gables(const Building& b);
     void GabledRoof(const Building& b);
+    void Spire(const Building& b);
     void Props();
     void RoofBoxes(const Building& b, Rng& rng);
     void Pine(Vec3 base, float height, Rng& rng);
@@ -189,7 +191,7 @@ void CityMesh::Streets() {
 // Four walls of one block of floors.  Walls run from their left to their right end as seen
 // from outside; texture columns and rows are chosen at random so that neighbours differ.
 void CityMesh::Walls(float x0, float z0, float x1, float z1, float y0, float y1, bool groundFloor,
-                     Rng& rng) {
+                     Rng& rng, float floorHeight) {
     const Vec3 corners[5] = {{x1, 0, z0}, {x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
     // Levels: the ground floor, then chunks of at most 15 floors.
     std::vector<float> levels{y0};
@@ -199,7 +201,7 @@ void CityMesh::Walls(float x0, float z0, float x1, float z1, float y0, float y1,
         levels.push_back(y);
     }
     while (y < y1 - 0.01f) {
-        y = std::min(y1, y + kFloor * (kFacadeRows - 1));
+        y = std::min(y1, y + floorHeight * (kFacadeRows - 1));
         levels.push_back(y);
     }
     for (int w = 0; w < 4; ++w) {
@@ -214,7 +216,7 @@ void CityMesh::Walls(float x0, float z0, float x1, float z1, float y0, float y1,
                 ta = 1.0f;
                 tb = float(kFacadeRows - 1) / kFacadeRows;
             } else {
-                int floors = int(std::lround((yb - ya) / kFloor));
+                int floors = int(std::lround((yb - ya) / floorHeight));
                 int row0 = rng.Int(0, kFacadeRows - 1 - floors);
                 tb = float(row0) / kFacadeRows;
                 ta = float(row0 + floors) / kFacadeRows;
@@ -233,6 +235,8 @@ void CityMesh::BuildingGroup(const Building& b, int index) {
         Walls(b.x0, b.z0, b.x1, b.z1, 0, b.baseHeight, true, rng);
         Walls(b.x0 + b.inset, b.z0 + b.inset, b.x1 - b.inset, b.z1 - b.inset, b.baseHeight,
               b.height, false, rng);
+    } else if (b.tallWindows) {
+        Walls(b.x0, b.z0, b.x1, b.z1, 0, b.height, false, rng, 2.5f * kFloor);
     } else {
         Walls(b.x0, b.z0, b.x1, b.z1, 0, b.height, true, rng);
     }
@@ -266,6 +270,23 @@ void CityMesh::Gables(const Building& b) {
         }
     }
     m.SetAtlas(kFull);
+}
+
+// A four-sided pointed roof, snow on its faces.
+void CityMesh::Spire(const Building& b) {
+    const float over = 0.5f;
+    Vec3 apex(b.CentreX(), b.height + b.spire, b.CentreZ());
+    const Vec3 corners[5] = {{b.x1 + over, b.height, b.z0 - over},
+                             {b.x0 - over, b.height, b.z0 - over},
+                             {b.x0 - over, b.height, b.z1 + over},
+                             {b.x1 + over, b.height, b.z1 + over},
+                             {b.x1 + over, b.height, b.z0 - over}};
+    int top = m.Vertex(apex);
+    for (int k = 0; k < 4; ++k) {
+        Vec3 l = corners[k], r = corners[k + 1];
+        Vec3 n = Normalized(Cross(r - l, apex - l));
+        m.Tri(m.Vertex(l), m.Vertex(r), top, n, n, n, UV{0, 1}, UV{0.5f, 1}, UV{0.25f, 0});
+    }
 }
 
 // Two snowy slopes meeting at the ridge, overhanging the walls, with their undersides.
@@ -323,6 +344,8 @@ void CityMesh::Roofs() {
             RoofSlab(b.x0 + b.inset, b.z0 + b.inset, b.x1 - b.inset, b.z1 - b.inset, b.height);
         } else if (b.ridge > 0) {
             GabledRoof(b);
+        } else if (b.spire > 0) {
+            Spire(b);
         } else {
             RoofSlab(b.x0, b.z0, b.x1, b.z1, b.height);
         }
@@ -401,7 +424,7 @@ void CityMesh::Lamp(const LampPost& lamp) {
 
 // Plant rooms, vents and chimneys on the roofs: dark sides, snow on top.
 void CityMesh::RoofBoxes(const Building& b, Rng& rng) {
-    if (b.ridge > 0)
+    if (b.ridge > 0 || b.spire > 0)
         return;
     float ix = b.baseHeight > 0 ? b.inset : 0;
     float rx0 = b.x0 + ix + 2, rx1 = b.x1 - ix - 2, rz0 = b.z0 + ix + 2, rz1 = b.z1 - ix - 2;
