@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -33,18 +34,8 @@ void FillBox(const MS3D& model, const MS3D_GROUP& group, BUILDING_BOX* box) {
             if (vi >= model.numVertices)
                 continue;
             const VECTOR3D p = model.vertices[vi].position;
-            if (lo.x > p.x)
-                lo.x = p.x;
-            if (lo.y > p.y)
-                lo.y = p.y;
-            if (lo.z > p.z)
-                lo.z = p.z;
-            if (p.x > hi.x)
-                hi.x = p.x;
-            if (p.y > hi.y)
-                hi.y = p.y;
-            if (p.z > hi.z)
-                hi.z = p.z;
+            lo = VECTOR3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = VECTOR3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
         }
     }
     VECTOR3D sum(hi.x + lo.x, hi.y + lo.y, hi.z + lo.z);
