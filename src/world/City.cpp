@@ -3,6 +3,7 @@
 
 #include "assets/ModelPackage.h"
 #include "host/Settings.h"
+#include "world/Release.h"
 
 #include <GL/gl.h>
 
@@ -118,15 +119,11 @@ void ONECITY::Draw(int bgType) {
 }
 
 void ONECITY::Cleanup() {
-    delete model;
-    model = nullptr;
-    delete[] textures;
-    textures = nullptr;
-    delete[] buildings;
-    buildings = nullptr;
+    world::DeleteAndClear(model);
+    world::DeleteArrayAndClear(textures);
+    world::DeleteArrayAndClear(buildings);
     numBuildings = 0;
-    delete[] skyTextures;
-    skyTextures = nullptr;
+    world::DeleteArrayAndClear(skyTextures);
     glDeleteLists(cityList, 1);
     glDeleteLists(skyList, 1);
 }

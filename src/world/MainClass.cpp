@@ -5,6 +5,7 @@
 #include "host/Settings.h"
 #include "sound/Sound.h"
 #include "world/City.h"
+#include "world/Release.h"
 #include "world/Sleigh.h"
 #include "world/Snow.h"
 #include "world/WorldMaths.h"
@@ -128,23 +129,18 @@ void MAINCLASS::Draw(double /*dt*/) {
 void MAINCLASS::Cleanup() {
     if (city) {
         city->Cleanup();
-        delete city;
-        city = nullptr;
+        world::DeleteAndClear(city);
     }
     if (sleigh) {
         sleigh->Cleanup();
-        delete sleigh;
-        sleigh = nullptr;
+        world::DeleteAndClear(sleigh);
     }
-    delete[] flakes;
-    flakes = nullptr;
-    delete[] snowVerts;
-    snowVerts = nullptr;
+    world::DeleteArrayAndClear(flakes);
+    world::DeleteArrayAndClear(snowVerts);
     if (snowTexture != 0)
         glDeleteTextures(1, &snowTexture);
     if (sound) {
         sound->KillAL();
-        delete sound;
-        sound = nullptr;
+        world::DeleteAndClear(sound);
     }
 }

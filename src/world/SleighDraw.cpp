@@ -1,6 +1,7 @@
 // Drawing the sleigh's four segments and its ribbon, and releasing what set-up acquired.
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
+#include "world/Release.h"
 #include "world/Sleigh.h"
 
 #include <GL/gl.h>
@@ -57,12 +58,8 @@ void ONESLEIGH::Draw() {
 }
 
 void ONESLEIGH::Cleanup() {
-    delete model;
-    model = nullptr;
-    delete[] textures;
-    textures = nullptr;
-    delete[] trailA;
-    trailA = nullptr;
-    delete[] trailB;
-    trailB = nullptr;
+    world::DeleteAndClear(model);
+    world::DeleteArrayAndClear(textures);
+    world::DeleteArrayAndClear(trailA);
+    world::DeleteArrayAndClear(trailB);
 }
