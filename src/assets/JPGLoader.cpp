@@ -8,9 +8,8 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <jpeglib.h>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -38,10 +37,10 @@ void EmitMessage(j_common_ptr info, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
-// Decodes to 8-bit R,G,B, top row first, into `rgb` (sized here).  False for anything that
-// libjpeg cannot turn into RGB without complaint.
-bool DecodeRGB(const unsigned char* data, unsigned long length, std::vector<unsigned char>* rgb,
-               JDIMENSION* width, JDIMENSION* height) {
+// Decodes to 8-bit R,G,B into `*pixels` (allocated here), bottom row first as textures hold
+// them.  False for anything that libjpeg cannot turn into RGB without complaint.
+bool DecodeRGB(const unsigned char* data, unsigned long length,
+               std::unique_ptr<unsigned char[]>* pixels, JDIMENSION* width, JDIMENSION* height) {
     jpeg_decompress_struct info;
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
@@ -69,9 +68,10 @@ bool DecodeRGB(const unsigned char* data, unsigned long length, std::vector<unsi
         return false;
     }
     const size_t stride = size_t(info.output_width) * 3;
-    rgb->assign(stride * info.output_height, 0);
+    pixels->reset(new unsigned char[stride * info.output_height]());
+    // libjpeg delivers the top row first: each row goes where the bottom-up layout wants it.
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb->data() + stride * info.output_scanline;
+        JSAMPROW row = pixels->get() + stride * (info.output_height - 1 - info.output_scanline);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -87,23 +87,17 @@ bool DecodeRGB(const unsigned char* data, unsigned long length, std::vector<unsi
 bool BuildJPGTexture(Texture* texture, void* data, long length, int alphaMode) {
     if (!texture || !data || length <= 0)
         return false;
-    std::vector<unsigned char> rgb;
+    std::unique_ptr<unsigned char[]> pixels;
     JDIMENSION width = 0, height = 0;
     if (!DecodeRGB(static_cast<const unsigned char*>(data), static_cast<unsigned long>(length),
-                   &rgb, &width, &height))
+                   &pixels, &width, &height))
         return false;
 
     texture->format = GL_RGB;
     texture->bitsPerPixel = 24;
     texture->width = width;
     texture->height = height;
-    const size_t stride = 3;
-    const size_t rowBytes = stride * width;
-    texture->pixels.reset(new unsigned char[rowBytes * height]);
-    // Rows turned upside down: textures hold their bottom row first, as the TGA decoder does.
-    for (JDIMENSION y = 0; y < height; ++y)
-        std::memcpy(texture->pixels.get() + rowBytes * (height - 1 - y), rgb.data() + rowBytes * y,
-                    rowBytes);
+    texture->pixels = std::move(pixels);
     if (BuildTexture(texture, alphaMode))
         return true;
     texture->pixels.reset(); // nothing of a failed build stays behind
