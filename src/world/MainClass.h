@@ -33,7 +33,8 @@ class MAINCLASS {
     void Cleanup();
 
     // The snowfall (Snow.cpp).  Once from Setup, with settings and numFlakes set: allocates
-    // and seeds the flakes (nothing when WANTSNOW is off); false only when memory runs out.
+    // and seeds the flakes and the quads' fixed texture coordinates and colour (nothing when
+    // WANTSNOW is off); false only when memory runs out.
     bool SetupSnow();
     // Every frame after the camera's Move: drifts, fades and re-births the flakes.
     void MoveSnow(double dt);

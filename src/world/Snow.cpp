@@ -44,6 +44,9 @@ VECTOR3D RandomVelocity(int fallRange) {
     return v;
 }
 
+// Texture coordinates of a flake quad's four corners, in drawing order.
+constexpr float kTexCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
 bool InsideCube(VECTOR3D p) {
     return -kSnowHalfSide < p.x && p.x < kSnowHalfSide && -kSnowHalfSide < p.y &&
            p.y < kSnowHalfSide && -kSnowHalfSide < p.z && p.z < kSnowHalfSide;
@@ -61,6 +64,14 @@ bool MAINCLASS::SetupSnow() {
     snowVerts = new (std::nothrow) SNOWVERTEX[numSnowVerts];
     if (!snowVerts)
         return false;
+    // Every quad has the same image corners and the same white: written once here, so that
+    // a frame only places the corners and sets the opacity.
+    for (int n = 0; n < numSnowVerts; ++n) {
+        SNOWVERTEX& v = snowVerts[n];
+        v.s = kTexCoords[n % 4][0];
+        v.t = kTexCoords[n % 4][1];
+        v.r = v.g = v.b = 1.0f;
+    }
     flakes = new (std::nothrow) SNOWFLAKE[numFlakes]();
     if (!flakes)
         return false;
@@ -141,7 +152,6 @@ void MAINCLASS::DrawSnow() {
         MatrixRotatePoint(m, VECTOR3D(0.2f, 0.2f, 0)),
         MatrixRotatePoint(m, VECTOR3D(0.2f, -0.2f, 0)),
     };
-    static const float kTexCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
@@ -155,10 +165,7 @@ void MAINCLASS::DrawSnow() {
             continue;
         for (int k = 0; k < 4; ++k) {
             SNOWVERTEX& v = snowVerts[n + k];
-            v.r = v.g = v.b = 1.0f;
             v.a = f.alpha;
-            v.s = kTexCoords[k][0];
-            v.t = kTexCoords[k][1];
             const VECTOR3D p = Add(Add(corners[k], f.pos), snowCentre);
             v.x = p.x;
             v.y = p.y;
