@@ -37,13 +37,18 @@ void PlanesFromClip(const float k[16], float planes[6][4]) {
     }
 }
 
+// The current projection and modelview matrices, column-major.
+void ReadMatrices(float proj[16], float model[16]) {
+    glGetFloatv(GL_PROJECTION_MATRIX, proj);
+    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+}
+
 } // namespace
 
 void FRUSTUM::ExtractFrustum() {
     float proj[16];
     float model[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, proj);
-    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+    ReadMatrices(proj, model);
 
     float clip[16];
     for (int i = 0; i < 4; ++i) {
@@ -58,8 +63,7 @@ void FRUSTUM::ExtractFrustum() {
 void FRUSTUM::ExtractFrustumFaster() {
     float proj[16];
     float model[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, proj);
-    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+    ReadMatrices(proj, model);
 
     // A symmetric perspective projection has only these five elements non-zero.
     float clip[16];
