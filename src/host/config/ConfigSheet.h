@@ -36,7 +36,10 @@ class ConfigSheet {
     GtkWidget* configureSheet();
 
     // Actions of the window's controls; sender may be null.
+    // A switch changed: the same as configureSheet_updatestates.
     void configureSheet_update(GtkWidget* sender);
+    // Makes the snow count, trail length and tune controls usable only while their switch is
+    // on; nothing before the window is loaded.
     void configureSheet_updatestates();
     // Puts the defaults into the controls; stores nothing.
     void configureSheet_defaults(GtkWidget* sender);
