@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Tinselgrove: in a window when a display exists,
-# otherwise renders a snapshot headless and says where it is.
+# otherwise renders a few snapshots headless and says where they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 BUILD_DIR=${TG_BUILD_DIR:-build}
-if [ -x "$BUILD_DIR/src/host/tinselgrove" ]; then
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec "$BUILD_DIR/src/host/tinselgrove" --window "$@"
-  fi
-  mkdir -p out
-  "$BUILD_DIR/src/host/tinselgrove" --snapshot out/tinselgrove.png --at 20 "$@"
-  echo "No display: wrote a headless snapshot to $(pwd)/out/tinselgrove.png"
-else
-  echo "The tinselgrove program is not built yet." >&2
-  exit 1
+PROGRAM="$BUILD_DIR/src/host/tinselgrove"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$PROGRAM" --window "$@"
 fi
+mkdir -p out
+echo "No display: rendering headless snapshots (this takes a little while on software OpenGL)..."
+for t in 8 30 60; do
+  "$PROGRAM" --snapshot "out/tinselgrove-${t}s.png" --at "$t" --seed 1 --size 1280x720 "$@"
+done
+echo "Wrote $(pwd)/out/tinselgrove-8s.png, tinselgrove-30s.png and tinselgrove-60s.png"
