@@ -68,23 +68,15 @@ bool MAINCLASS::Setup(SETTINGS* settingsRecord, bool isPreview) {
     if (isPreview || !settings->WANTSOUND)
         return true;
 
+    // Sound is optional: any failure switches it off for the run and the world goes on.
     sound = new (std::nothrow) ALSOUND();
-    if (!sound) {
-        settings->WANTSOUND = false;
-        return true;
-    }
-    if (sound->InitAL(settings->dataPath) != true) {
-        settings->WANTSOUND = false;
-        delete sound;
-        sound = nullptr;
-        return true;
-    }
-    if (sound->LoadSounds(settings->dataPath) != true) {
-        settings->WANTSOUND = false;
+    if (sound && sound->InitAL(settings->dataPath)) {
+        if (sound->LoadSounds(settings->dataPath))
+            return true;
         sound->KillAL();
-        delete sound;
-        sound = nullptr;
     }
+    settings->WANTSOUND = false;
+    world::DeleteAndClear(sound);
     return true;
 }
 
