@@ -1,5 +1,7 @@
 #include "host/SceneResources.h"
 
+#include "assets/ResFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -32,6 +34,20 @@ std::string DescribeSetupFailure(const std::string& dir, const SETTINGS& setting
             return "\"" + name + "\" could not be loaded: it cannot be read (looked in " + base +
                    ")";
         checked += (checked.empty() ? "" : ", ") + name;
+    }
+    // Every file is there: name the first archive whose header, directory or lumps are broken.
+    for (const std::string& name : SceneResourceFiles(settings, preview)) {
+        RESFILE archive;
+        if (!archive.Open((base + name).c_str()))
+            return "\"" + name + "\" is damaged: not a complete resource archive (looked in " +
+                   base + ")";
+        for (uint32_t i = 0; i < archive.header.lumpCount; ++i) {
+            void* data = nullptr;
+            if (!archive.LoadData(static_cast<int>(i), &data))
+                return "\"" + name + "\" is damaged: lump " + std::to_string(i) +
+                       " cannot be read (looked in " + base + ")";
+            delete[] static_cast<unsigned char*>(data);
+        }
     }
     return "a resource in " + base + " is damaged or incomplete (present: " + checked + ")";
 }

@@ -10,5 +10,6 @@
 // The files the scene loads at set-up for these settings, in the order it loads them.
 std::vector<std::string> SceneResourceFiles(const SETTINGS& settings, bool preview);
 
-// "\"c.qpk\" was not found in /dir/" or, when every file is there, which ones were checked.
+// "\"c.qpk\" was not found in /dir/", else the first archive whose header, directory or lumps
+// are broken, else (the damage is inside an image or model) which files were checked.
 std::string DescribeSetupFailure(const std::string& dir, const SETTINGS& settings, bool preview);

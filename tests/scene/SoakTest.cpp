@@ -1,0 +1,209 @@
+// The whole scene (driver, world, layers, sound on OpenAL Soft's null backend) stepped at the
+// view's 1/35 s tick over the baked data: the world's invariants hold on every frame, and
+// resident memory after the first minute of scene time does not grow.
+//
+// TG_SOAK_SECONDS sets the scene time of each run (default 90 s, scripts/soak.sh uses two
+// hours); TG_SOAK_SIZE the viewport, e.g. 128x96 (default 64x48); TG_SOAK_DRAW_EVERY N draws
+// the 3D world on every Nth frame only (default 7), so that hours of scene time fit in less
+// wall time on software OpenGL: the other frames run the same camera and world steps, the
+// sound and the layers, exactly as a drawn frame does.
+#include "HeadlessGL.h"
+#include "scene/SSMain.h"
+#include "world/Camera.h"
+#include "world/MainClass.h"
+#include "world/Sleigh.h"
+#include "world/Snow.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kTick = 1.0 / 35.0;
+// Allowance for allocator and driver noise; a leak of a few bytes a frame exceeds it within
+// the default run and by far within two hours.
+constexpr long kRssSlackKiB = 1024;
+
+bool Finite(VECTOR3D v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+double Distance(VECTOR3D a, VECTOR3D b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+long ResidentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double EnvSeconds() {
+    const char* s = std::getenv("TG_SOAK_SECONDS");
+    const double v = s ? std::atof(s) : 0.0;
+    return v > 0 ? v : 90.0;
+}
+
+int EnvDrawEvery() {
+    const char* s = std::getenv("TG_SOAK_DRAW_EVERY");
+    const int n = s ? std::atoi(s) : 7;
+    return n > 0 ? n : 1;
+}
+
+// What SSMAIN::Draw does on a frame, less drawing the world.
+void StepWithoutDrawingTheWorld(SSMAIN& scene) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    scene.ReshapeAndZoom(1.0f, scene.farPlane);
+    scene.world->camera.Move(scene.frameTime, scene.world);
+    scene.world->Move(scene.frameTime, scene.elapsed);
+    scene.DoOverlay();
+}
+
+void EnvSize(int& w, int& h) {
+    w = 64;
+    h = 48;
+    if (const char* s = std::getenv("TG_SOAK_SIZE"))
+        if (std::sscanf(s, "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > tgtest::kGLWidth ||
+            h > tgtest::kGLHeight) {
+            w = 64;
+            h = 48;
+        }
+}
+
+bool BakedDataPresent() {
+    struct stat st {};
+    for (const char* name : {"c.qpk", "b1.qpk", "s.qpk", "quillon.trinketry"})
+        if (stat((std::string(TG_BAKED_DATA_DIR) + "/" + name).c_str(), &st) != 0)
+            return false;
+    return true;
+}
+
+// Empty when every invariant holds, else what broke.
+std::string CheckWorld(const MAINCLASS& world) {
+    const ONESLEIGH& s = *world.sleigh;
+    const ONECAMERA& cam = world.camera;
+    if (!Finite(s.pos) || !Finite(s.dir) || !Finite(s.angles) || !Finite(s.turnRates) ||
+        !std::isfinite(s.speed) || !std::isfinite(s.turnRate))
+        return "sleigh state not finite";
+    if (!Finite(cam.pos) || !Finite(cam.target) || !Finite(cam.up))
+        return "camera not finite";
+    if (s.pos.y < 25.0f)
+        return "sleigh below 25: " + std::to_string(s.pos.y);
+    if (std::fabs(s.angles.x) > 45.0f || std::fabs(s.angles.z) > 45.0f)
+        return "pitch or roll beyond 45: " + std::to_string(s.angles.x) + ", " +
+               std::to_string(s.angles.z);
+    for (int i = 0; i < 3; ++i) {
+        if (!Finite(s.followerPos[i]) || !Finite(s.followerAngles[i]))
+            return "segment " + std::to_string(i) + " not finite";
+        const double d = Distance(s.followerPos[i], VECTOR3D{0, 0, 0});
+        if (d > 10.0)
+            return "segment " + std::to_string(i) + " " + std::to_string(d) + " from the lead";
+    }
+    if (s.wantTrail)
+        for (int j = 0; j < s.trailLength; ++j)
+            if (!Finite(s.trailA[j]) || !Finite(s.trailB[j]))
+                return "trail point " + std::to_string(j) + " not finite";
+    const double eye = Distance(cam.pos, s.pos);
+    if (eye > 1500.0)
+        return "camera eye " + std::to_string(eye) + " from the sleigh";
+    for (int k = 0; k < world.numFlakes; ++k) {
+        const SNOWFLAKE& fl = world.flakes[k];
+        if (!Finite(fl.pos) || !Finite(fl.vel) || !std::isfinite(fl.alpha) ||
+            !std::isfinite(fl.speedFactor))
+            return "flake " + std::to_string(k) + " not finite";
+    }
+    return {};
+}
+
+struct SoakCase {
+    const char* name;
+    int32_t background; // 0 fog, 1 sky
+    int64_t snow;       // flakes
+};
+
+class Soak : public tgtest::GLTest, public ::testing::WithParamInterface<SoakCase> {};
+
+TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
+    if (!BakedDataPresent())
+        GTEST_SKIP() << "no baked data in " << TG_BAKED_DATA_DIR << " (build tinselgrove-data)";
+    setenv("ALSOFT_DRIVERS", "null", 0); // sound runs, nobody hears it
+    const SoakCase& c = GetParam();
+    const double seconds = EnvSeconds();
+    int w, h;
+    EnvSize(w, h);
+    const int drawEvery = EnvDrawEvery();
+
+    SETTINGS settings; // the defaults, sound included
+    settings.BGTYPE = c.background;
+    settings.NUM_SNOW = c.snow;
+    srand(2026);
+    glViewport(0, 0, w, h);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    SSMAIN scene;
+    ASSERT_TRUE(scene.Setup(false, w, h, &settings, TG_BAKED_DATA_DIR));
+    ASSERT_TRUE(scene.world && scene.world->sleigh && scene.world->city);
+    const bool sound = scene.world->sound != nullptr;
+
+    const long frames = std::lround(seconds / kTick);
+    const long minuteFrame = std::lround(60.0 / kTick);
+    long rssMinute = 0, rssPeak = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long f = 1; f <= frames; ++f) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene.Update(kTick);
+        if (f % drawEvery == 0)
+            scene.Draw();
+        else
+            StepWithoutDrawingTheWorld(scene);
+        const std::string broken = CheckWorld(*scene.world);
+        ASSERT_TRUE(broken.empty()) << "frame " << f << " (" << f * kTick << " s): " << broken;
+        if (f % 35 == 0) { // once a scene second: finish the frame, then measure
+            glFinish();
+            ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << f;
+            const long rss = ResidentKiB();
+            if (f == 35 * (minuteFrame / 35))
+                rssMinute = rss;
+            if (f > minuteFrame && rss > rssPeak)
+                rssPeak = rss;
+        }
+    }
+    glFinish();
+    const long rssEnd = ResidentKiB();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[ soak ] %s: %ld frames (world drawn every %d), %.0f s scene time in %.0f s, "
+                "sound %s, RSS at 1 min %ld KiB, peak after %ld KiB, at the end %ld KiB\n",
+                c.name, frames, drawEvery, frames * kTick, wall, sound ? "on" : "off", rssMinute,
+                rssPeak, rssEnd);
+    RecordProperty("frames", static_cast<int>(frames));
+    RecordProperty("rssMinuteKiB", static_cast<int>(rssMinute));
+    RecordProperty("rssEndKiB", static_cast<int>(rssEnd));
+    if (frames > minuteFrame) {
+        EXPECT_LE(rssPeak, rssMinute + kRssSlackKiB) << "resident memory grows";
+        EXPECT_LE(rssEnd, rssMinute + kRssSlackKiB) << "resident memory grows";
+    }
+    scene.Cleanup();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, Soak,
+                         ::testing::Values(SoakCase{"Defaults", 1, 3000},
+                                           SoakCase{"FogMaxSnow", 0, 100000}),
+                         [](const ::testing::TestParamInfo<SoakCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
