@@ -9,8 +9,11 @@
 #include "host/SsMainScene.h"
 #include "host/platform/Backends.h"
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #ifdef TG_HAVE_CONFIG_DIALOG
@@ -32,6 +35,42 @@ int RunConfig(const std::string& resourceDir) {
     return 1;
 #endif
 }
+
+// For the start-up benchmark: TINSELGROVE_STARTUP_REPORT holds the launch time (seconds since
+// the epoch, as bash's $EPOCHREALTIME gives it); once the first frame is drawn the time since
+// then and the process's CPU time are printed on standard error.  Without the variable the
+// scene is not wrapped at all.
+class StartupProbeScene final : public ViewScene {
+  public:
+    explicit StartupProbeScene(double launch) : launch_(launch) {}
+    bool Setup(bool preview, int width, int height, SETTINGS* settings,
+               const char* dataPath) override {
+        return scene_.Setup(preview, width, height, settings, dataPath);
+    }
+    void SetSize(int width, int height) override { scene_.SetSize(width, height); }
+    void Update(double dt) override { scene_.Update(dt); }
+    void Draw() override {
+        scene_.Draw();
+        if (reported_)
+            return;
+        reported_ = true;
+        glFinish();
+        timespec now{}, cpu{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const double t = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        const double c = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
+        std::fprintf(stderr,
+                     "tinselgrove: first frame drawn %.1f ms after launch, %.1f ms of CPU\n",
+                     (t - launch_) * 1e3, c * 1e3);
+    }
+    void Cleanup() override { scene_.Cleanup(); }
+
+  private:
+    SsMainScene scene_;
+    double launch_;
+    bool reported_ = false;
+};
 
 } // namespace
 
@@ -69,6 +108,10 @@ int main(int argc, char** argv) {
     const DataDirChoice data = FindDataDirForProcess(o.dataDir);
     run.dataDir = data.dir;
     run.makeScene = [] { return std::make_unique<SsMainScene>(); };
+    if (const char* launch = std::getenv("TINSELGROVE_STARTUP_REPORT"))
+        run.makeScene = [t = std::atof(launch)]() -> std::unique_ptr<ViewScene> {
+            return std::make_unique<StartupProbeScene>(t);
+        };
     run.makeMusic = [] { return std::make_unique<CarolPlayer>(); };
 
     InstallStopSignals();
