@@ -11,10 +11,11 @@
 namespace bake::city {
 
 void CityMesh::Materials() {
-    const char* names[kCityMaterialCount] = {
-        "snow",          "facade brick", "facade office",  "facade glass", "facade stone",
-        "facade timber", "facade tall",  "facade plaster", "roof snow",    "street",
-        "glow",          "props",        "horizon"};
+    const char* names[kCityMaterialCount] = {"horizon",      "facade brick",   "facade office",
+                                             "facade glass", "facade stone",   "facade timber",
+                                             "facade tall",  "facade plaster", "roof snow",
+                                             "street",       "glow",           "props",
+                                             "snow"};
     for (const char* n : names)
         m.Material(n);
 }

@@ -156,7 +156,7 @@ void CityMesh::Glows() {
     Vec3 up(0, 1, 0);
     for (const LampPost& lamp : L.lamps) {
         Vec3 head = Vec3(lamp.x, 0, lamp.z) + lamp.arm * 1.2f;
-        float r = 7.5f;
+        float r = 6.5f;
         m.SetAtlas(kGlowWarm);
         float y = 0.14f;
         m.Quad(Vec3(head.x - r, y, head.z - r), Vec3(head.x + r, y, head.z - r),

@@ -1,6 +1,7 @@
-// Textures of the night city, one per material (see CityMaterial): snow, seven facades with
-// rows of lit and dark windows, roof snow, streets, the glow atlas, the props atlas and the
-// horizon fade.  Painted with row 0 at the top; the model's t runs down the image.
+// Textures of the night city, one per material (see CityMaterial): the horizon fade, seven
+// facades with rows of lit and dark windows, roof snow, streets, the glow atlas, the props
+// atlas and the snow of the ground.  Painted with row 0 at the top; the model's t runs down the
+// image.
 #include "Content.h"
 
 #include <algorithm>
@@ -415,7 +416,7 @@ Image HorizonTexture() {
 
 std::vector<PackageImage> BuildCityTextures() {
     std::vector<PackageImage> t;
-    t.push_back({SnowTexture(17), false, 0});
+    t.push_back({HorizonTexture(), false, 0});
     std::vector<FacadeStyle> styles = FacadeStyles();
     for (size_t k = 0; k < styles.size(); ++k)
         t.push_back({FacadeTexture(styles[k], 300 + uint32_t(k) * 17), false, 0});
@@ -423,7 +424,7 @@ std::vector<PackageImage> BuildCityTextures() {
     t.push_back({StreetTexture(), false, 0});
     t.push_back({GlowTexture(), true, 0});
     t.push_back({PropsTexture(), false, 0});
-    t.push_back({HorizonTexture(), false, 0});
+    t.push_back({SnowTexture(17), false, 0});
     return t;
 }
 

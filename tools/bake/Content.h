@@ -27,14 +27,15 @@ struct ModelPackage {
 
 // Materials of the city model.  1..7 are the building facades (one group per building).
 enum CityMaterial {
-    kCitySnow = 0,
+    kCityHorizon = 0, // drawn first: the snowfield fading into the night
+
     kCityFacadeFirst = 1,
     kCityFacadeLast = 7,
     kCityRoof = 8,
     kCityStreet = 9,
     kCityGlow = 10, // the blended pass; its group is the model's last
     kCityProps = 11,
-    kCityHorizon = 12,
+    kCitySnow = 12, // drawn after the buildings, so hidden ground costs little
     kCityMaterialCount = 13
 };
 

@@ -5,6 +5,7 @@
 //   tinselgrove-preview DATA_DIR OUT.png [--eye x,y,z] [--at x,y,z] [--size WxH]
 //       [--fog] [--no-city] [--no-sky] [--team x,y,z] [--yaw DEG] [--time SECONDS]
 //       [--repeat N]  draw the frame N more times from display lists and print ms per frame
+//       [--skip M]    leave city material M out (what does it cost?)
 //   tinselgrove-preview DATA_DIR OUT.png --images
 //       the scene's images 1..6 blended over a night-blue and a snowy-white backdrop
 #include "assets/ModelPackage.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ struct Options {
     double teamPos[3] = {0, 0, 0};
     double yaw = 0, time = 0;
     int repeat = 0;
+    int skip = -1; // a city material left out, to see what it costs
 };
 
 bool ParseTriple(const char* s, double* v) {
@@ -53,10 +56,10 @@ bool Load(const std::string& path, Loaded& l) {
     return true;
 }
 
-void DrawCity(Loaded& city) {
+void DrawCity(Loaded& city, int skip) {
     MS3D& m = *city.model;
     for (int mat = 0; mat < m.numMaterials; ++mat) {
-        if (mat == 10)
+        if (mat == 10 || mat == skip)
             continue;
         glBindTexture(GL_TEXTURE_2D, city.textures[mat].textureId);
         for (int g = 0; g < m.numGroups; ++g)
@@ -66,7 +69,8 @@ void DrawCity(Loaded& city) {
     glBindTexture(GL_TEXTURE_2D, city.textures[10].textureId);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    m.DrawGroup(m.numGroups - 1);
+    if (skip != 10)
+        m.DrawGroup(m.numGroups - 1);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }
@@ -189,6 +193,8 @@ int main(int argc, char** argv) {
             o.yaw = std::atof(next), ++i;
         else if (a == "--time")
             o.time = std::atof(next), ++i;
+        else if (a == "--skip")
+            o.skip = std::atoi(next), ++i;
         else if (a == "--repeat")
             o.repeat = std::atoi(next), ++i;
         else if (a == "--images")
@@ -275,13 +281,16 @@ int main(int argc, char** argv) {
     if (o.city) {
         cityList = glGenLists(1);
         glNewList(cityList, GL_COMPILE);
-        DrawCity(city);
+        DrawCity(city, o.skip);
         glEndList();
     }
     auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
     for (int frame = 0; frame <= o.repeat; ++frame) {
-        if (frame == 1)
+        if (frame == 1) {
             start = std::chrono::steady_clock::now();
+            cpuStart = std::clock();
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -301,11 +310,14 @@ int main(int argc, char** argv) {
         glDisable(GL_FOG);
         glFinish();
     }
-    if (o.repeat > 0)
-        std::printf("%.1f ms per frame\n", std::chrono::duration<double, std::milli>(
-                                               std::chrono::steady_clock::now() - start)
-                                                   .count() /
-                                               o.repeat);
+    if (o.repeat > 0) {
+        double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        double cpu = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        std::printf("%.1f ms per frame, %.1f ms of processor time (all threads)\n", wall / o.repeat,
+                    cpu / o.repeat);
+    }
 
     std::vector<unsigned char> rgba(size_t(o.width) * o.height * 4);
     glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
