@@ -65,6 +65,7 @@ class SettingsStore {
 
   private:
     SettingsStore(std::string path, bool);
+    // Loads the file at path_, moving an unparsable one aside (see the header comment).
     void Read();
     std::string path_;
     std::string movedAside_;

@@ -181,8 +181,12 @@ class MS3D {
     float blendFactor = 0; // 0 to 1
 
   private:
+    // One valid group's triangles as one GL_TRIANGLES primitive.
     void DrawGroupGeometry(int group);
+    // Binds the group's material texture, or none for material -1.
     void BindGroupTexture(int group, Texture* textures);
+    // Animate while easing into a new range; the clock stands.
     void AnimateBlend(double elapsed);
+    // Animate otherwise: advances the clock and interpolates the keys.
     void AnimatePlay(double elapsed);
 };

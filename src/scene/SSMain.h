@@ -91,6 +91,7 @@ class SSMAIN {
 
   private:
     bool ready = false; // Setup completed: the world and the layers may run
+    // Deletes the texture package (and its OpenGL names); none afterwards.
     void ReleaseTextures();
 };
 

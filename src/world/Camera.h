@@ -40,6 +40,8 @@ class ONECAMERA {
     float settleTimer;    // the inside-a-building test runs only when this is <= 0
 
   private:
+    // When the view's time is up: a random view and duration, and for the fixed views an eye.
     void ChooseView(MAINCLASS* world);
+    // A street-level eye, preferring one near the sleigh (at most 20 tries).
     void PickStreetPoint(MAINCLASS* world);
 };

@@ -64,7 +64,9 @@ class ONESLEIGH {
     bool wantTrail;                // trail on; false when the length is below 1
 
   private:
+    // Bobbing, and the trailing segments easing after the lead (called by Move).
     void MoveFollowers(double dt, double total);
+    // Shifts the ribbon on its timer and sets its head pair (called by Move with a trail).
     void UpdateTrail(double dt);
 };
 

@@ -78,8 +78,12 @@ class ConfigSheet {
     GtkWidget* oSaveError = nullptr;
 
   private:
+    // Builds the window from its description and fills the outlets; false (reason on standard
+    // error, outlets null) when it cannot.
     bool Load();
+    // Refills the tune menu; tunes without their file cannot be chosen.
     void FillTunes();
+    // Hides the window and tells the owner how the sheet ended.
     void EndSheet(bool saved);
 
     SETTINGS* settings_;
