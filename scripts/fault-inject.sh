@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Fault injection over the resource folder: every file of the baked data missing, empty,
-# truncated at random points (anywhere, and within its first 64 KiB) and with random bytes
-# changed (anywhere, and in the archive header, directory and lump headers), each case run
-# headless as
+# Fault injection over the resource folder: every file of the baked data missing and empty,
+# and every archive truncated at random points (anywhere, and within its first 64 KiB) and with
+# random bytes changed (anywhere, and in the archive header, directory and lump headers); the
+# WAV and MIDI files are not read by a headless run (no sound, no music) and are fuzzed
+# instead.  Each case runs headless as
 #   tinselgrove --data CASE --snapshot out.png --at 3 --seed 7 --size 64x48
 # with XDG_CONFIG_HOME in a temporary folder and a time limit.  A case fails when the program
 # crashes, hangs, reports a sanitizer error, writes no picture, shows more than the cleared
 # screen after a failed set-up, does not say on standard error where it looked, repeats itself
 # there, or changes the settings store.  CTest runs a short table of the same test.
 #
-#   scripts/fault-inject.sh [rounds] [seed]    (default 25 rounds of random cases, seed from the clock)
+#   scripts/fault-inject.sh [rounds] [seed]    (default 25 rounds of random cases per archive,
+#                                              seed from the clock)
 #
 # Environment: TG_BUILD_DIR (default build: its tinselgrove and its data; use build-asan for a
 # sanitizer run), TG_FAULT_TIMEOUT (seconds per run, default 120).  Damaged files that failed a

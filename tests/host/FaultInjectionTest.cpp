@@ -7,7 +7,9 @@
 // long version through these variables:
 //   TG_FAULT_ROUNDS   random cases of each kind per file (default 1)
 //   TG_FAULT_SEED     seed of the damage (default 2026)
-//   TG_FAULT_FILES    "all" for every file in the folder, else the archives only
+//   TG_FAULT_FILES    "all" for every file in the folder, else the archives only (the
+//                     sound and music files are only removed and emptied: headless runs do
+//                     not read them)
 //   TG_FAULT_PROGRAM  the program (default the build's tinselgrove)
 //   TG_FAULT_DATA     the intact resource folder (default the build's baked data)
 //   TG_FAULT_TIMEOUT  seconds before a run counts as hung (default 120)
@@ -229,6 +231,10 @@ TEST_F(FaultInjection, DamagedResourcesNeitherCrashNorHangNorTouchTheStore) {
     for (const std::string& f : files) {
         cases.push_back({f, Kind::Missing, 0, ""});
         cases.push_back({f, Kind::Empty, 0, ""});
+        // A headless run plays no sound or music, so it never reads the WAV and MIDI files:
+        // their decoders are fuzzed instead, and here they only go missing or empty.
+        if (!IsArchive(f))
+            continue;
         for (int r = 0; r < rounds; ++r)
             for (Kind k :
                  {Kind::Truncated, Kind::TruncatedEarly, Kind::Flipped, Kind::StructureFlipped})

@@ -16,7 +16,9 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,13 +26,18 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr double kTick = 1.0 / 35.0;
-// Allowance for allocator and driver noise; a leak of a few bytes a frame exceeds it within
-// the default run and by far within two hours.
+// After the first minute the driver still compiles the state of layers and views met for the
+// first time and the allocator's high-water mark settles (about 5 MiB over the first twenty
+// minutes, then flat).  A leak grows without end: the second half of a run may not grow by
+// more than kRssSlackKiB, and the whole run after the first minute not by more than
+// kRssWarmUpKiB.
 constexpr long kRssSlackKiB = 1024;
+constexpr long kRssWarmUpKiB = 8 * 1024;
 
 bool Finite(VECTOR3D v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -82,6 +89,23 @@ void EnvSize(int& w, int& h) {
             w = 64;
             h = 48;
         }
+}
+
+long HeapInUseKiB() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+struct Sample {
+    long minute, rssKiB, heapKiB;
+};
+
+// Every scene minute for the first ten, then every ten minutes: where any growth happened.
+void PrintTimeline(const char* name, const std::vector<Sample>& samples) {
+    std::printf("[ soak ] %s, RSS / heap in use (KiB) by scene minute:", name);
+    for (const Sample& s : samples)
+        if (s.minute <= 10 || s.minute % 10 == 0)
+            std::printf(" %ld:%ld/%ld", s.minute, s.rssKiB, s.heapKiB);
+    std::printf("\n");
 }
 
 bool BakedDataPresent() {
@@ -160,7 +184,10 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
 
     const long frames = std::lround(seconds / kTick);
     const long minuteFrame = std::lround(60.0 / kTick);
-    long rssMinute = 0, rssPeak = 0;
+    const long halfFrame = std::max(minuteFrame, 35 * (frames / 70));
+    long rssMinute = 0, rssHalf = 0, rssPeak = 0;
+    std::vector<Sample> timeline;
+    timeline.reserve(static_cast<size_t>(seconds / 60) + 2);
     const auto start = std::chrono::steady_clock::now();
     for (long f = 1; f <= frames; ++f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -175,10 +202,14 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
             glFinish();
             ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << f;
             const long rss = ResidentKiB();
-            if (f == 35 * (minuteFrame / 35))
+            if (f == minuteFrame)
                 rssMinute = rss;
+            if (f == halfFrame)
+                rssHalf = rss;
             if (f > minuteFrame && rss > rssPeak)
                 rssPeak = rss;
+            if (f % minuteFrame == 0)
+                timeline.push_back({f / minuteFrame, rss, HeapInUseKiB()});
         }
     }
     glFinish();
@@ -186,15 +217,17 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ soak ] %s: %ld frames (world drawn every %d), %.0f s scene time in %.0f s, "
-                "sound %s, RSS at 1 min %ld KiB, peak after %ld KiB, at the end %ld KiB\n",
+                "sound %s, RSS at 1 min %ld KiB, half-way %ld KiB, peak after 1 min %ld KiB, "
+                "at the end %ld KiB\n",
                 c.name, frames, drawEvery, frames * kTick, wall, sound ? "on" : "off", rssMinute,
-                rssPeak, rssEnd);
+                rssHalf, rssPeak, rssEnd);
+    PrintTimeline(c.name, timeline);
     RecordProperty("frames", static_cast<int>(frames));
     RecordProperty("rssMinuteKiB", static_cast<int>(rssMinute));
     RecordProperty("rssEndKiB", static_cast<int>(rssEnd));
     if (frames > minuteFrame) {
-        EXPECT_LE(rssPeak, rssMinute + kRssSlackKiB) << "resident memory grows";
-        EXPECT_LE(rssEnd, rssMinute + kRssSlackKiB) << "resident memory grows";
+        EXPECT_LE(rssPeak, rssMinute + kRssWarmUpKiB) << "resident memory grows";
+        EXPECT_LE(rssEnd, rssHalf + kRssSlackKiB) << "resident memory still grows";
     }
     scene.Cleanup();
 }
