@@ -81,6 +81,10 @@ bool ONECITY::Setup(SETTINGS* settings) {
             if (model->groups[g].materialIndex == m)
                 model->DrawGroup(g);
     }
+    glEndList();
+    // The blended pass has its own list so that Draw can put the sky between the two.
+    glowList = glGenLists(1);
+    glNewList(glowList, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -110,12 +114,17 @@ bool ONECITY::Setup(SETTINGS* settings) {
     return true;
 }
 
+// The picture is that of the sky drawn first, then the city: the sky lies wholly behind the
+// city and neither blends, so the depth test gives the same pixels when the opaque city comes
+// first, and the sky's texels hidden by buildings and ground are then never shaded (the sky is
+// the dearest layer on a software rasteriser).  The blended glows still come after the sky.
 void ONECITY::Draw(int bgType) {
     if (!model || !textures)
         return;
+    glCallList(cityList);
     if (bgType > 0)
         glCallList(skyList);
-    glCallList(cityList);
+    glCallList(glowList);
 }
 
 void ONECITY::Cleanup() {
@@ -125,5 +134,7 @@ void ONECITY::Cleanup() {
     numBuildings = 0;
     world::DeleteArrayAndClear(skyTextures);
     glDeleteLists(cityList, 1);
+    glDeleteLists(glowList, 1);
+    glowList = 0;
     glDeleteLists(skyList, 1);
 }

@@ -35,13 +35,15 @@ class ONECITY {
     // 0), builds the boxes and display lists.  False when a package does not load, breaks the
     // city's layout rules, or memory runs out; what was made stays for Cleanup.
     bool Setup(SETTINGS* settings);
-    // Every frame after Setup succeeded: the sky when bgType > 0, then the city.
+    // Every frame after Setup succeeded: the sky when bgType > 0, then the city (drawn as
+    // opaque city, sky, blended city, which gives the same pixels).
     void Draw(int bgType);
     // Releases models, textures, boxes and lists; safe to call again.
     void Cleanup();
 
     MS3D* model = nullptr;             // the city model
-    unsigned int cityList = 0;         // display list of the city
+    unsigned int cityList = 0;         // display list of the city's opaque groups
+    unsigned int glowList = 0;         // display list of its blended pass (the last group)
     Texture* textures = nullptr;       // the city package's textures, material order
     Texture* skyTextures = nullptr;    // the sky package's textures; none for the fog background
     unsigned int skyList = 0;          // display list of the sky; 0 when there is none

@@ -1,0 +1,116 @@
+// The city draws its opaque groups before the sky and its blended pass after it, so that the
+// sky is not shaded where buildings hide it.  The picture must be the one of the plain order
+// (sky, then the whole city) from every eye point.
+#include "HeadlessGL.h"
+#include "TempDir.h"
+#include "WorldTestData.h"
+#include "scene/Misc.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+struct CityOrder : tgtest::GLTest {
+    tgtest::TempDir dir;
+    SETTINGS settings;
+    ONECITY city;
+    void TearDown() override {
+        city.Cleanup();
+        tgtest::GLTest::TearDown();
+    }
+    // The scene's state at the world's drawing, looking from eye to target.
+    void Prepare(VECTOR3D eye, VECTOR3D target) {
+        glViewport(0, 0, tgtest::kGLWidth, tgtest::kGLHeight);
+        glClearColor(0.1f, 0.1f, 0.1f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_COLOR_MATERIAL);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1, 1, 1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, double(tgtest::kGLWidth) / tgtest::kGLHeight, 1.0, 3000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        InitLights();
+        gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
+    }
+    std::vector<unsigned char> Pixels() {
+        std::vector<unsigned char> p(size_t(tgtest::kGLWidth) * tgtest::kGLHeight * 4);
+        glFinish();
+        glReadPixels(0, 0, tgtest::kGLWidth, tgtest::kGLHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                     p.data());
+        return p;
+    }
+};
+
+TEST_F(CityOrder, SkyBetweenOpaqueAndBlendedGivesThePlainOrdersPicture) {
+    settings.BGTYPE = 1;
+    std::string data = TG_BAKED_DATA_DIR;
+    if (!Exists(data + "/c.qpk") || !Exists(data + "/b1.qpk")) {
+        data = dir.path();
+        std::vector<worldtest::BoxSpec> groups;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                groups.push_back({{-100.0f + i * 40, 0, -100.0f + j * 40},
+                                  {-80.0f + i * 40, 20.0f + 10 * ((i + j) % 4), -80.0f + j * 40},
+                                  1 + (i + j) % 7});
+        groups.push_back({{-200, 0, -200}, {200, 0.1f, 200}, 0});
+        groups.push_back({{-30, 0, -30}, {30, 60, 30}, 10}); // the blended pass, last
+        ASSERT_TRUE(worldtest::WriteCity(data, groups));
+        ASSERT_TRUE(worldtest::WriteSky(data));
+    }
+    snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", data.c_str());
+    ASSERT_TRUE(city.Setup(&settings));
+    ASSERT_NE(city.glowList, 0u);
+
+    const VECTOR3D views[][2] = {
+        {VECTOR3D(0, 150, -300), VECTOR3D(0, 0, 0)},     // over the city
+        {VECTOR3D(-50, 8, -50), VECTOR3D(100, 30, 100)}, // in the streets
+        {VECTOR3D(0, 40, 0), VECTOR3D(0, 300, 10)},      // up at the sky
+        {VECTOR3D(300, 60, 300), VECTOR3D(0, 20, 0)},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
+        Prepare(v[0], v[1]);
+        glCallList(city.skyList);
+        glCallList(city.cityList);
+        glCallList(city.glowList);
+        const std::vector<unsigned char> plain = Pixels();
+
+        Prepare(v[0], v[1]);
+        city.Draw(1);
+        const std::vector<unsigned char> drawn = Pixels();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        size_t differing = 0;
+        std::set<unsigned> colours;
+        for (size_t i = 0; i < plain.size(); i += 4) {
+            if (plain[i] != drawn[i] || plain[i + 1] != drawn[i + 1] ||
+                plain[i + 2] != drawn[i + 2])
+                ++differing;
+            colours.insert(plain[i] << 16 | plain[i + 1] << 8 | plain[i + 2]);
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(colours.size(), 20u) << "the view shows almost nothing";
+    }
+}
+
+} // namespace
