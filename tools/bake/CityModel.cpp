@@ -40,10 +40,9 @@ void CityMesh::Ground() {
             m.Tri(a, c, d, up, up, up, uv(i, j), uv(i + 1, j + 1), uv(i, j + 1));
         }
 
-    // The outer ring starts on the square's edge and ends well inside the sky dome; plain
-    // normals let it darken with distance under the eye light.
+    // The outer ring starts on the square's edge, lit like it, and ends well inside the sky
+    // dome; its texture fades the snow into the night.
     m.Group("horizon", kCityHorizon);
-    m.SetNormalScale(1.3f);
     const int seg = 64;
     const float radii[] = {0, 700, 1000, 1450};
     std::vector<std::vector<int>> rings;

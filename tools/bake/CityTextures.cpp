@@ -405,7 +405,7 @@ Image HorizonTexture() {
         for (int x = 0; x < 128; ++x) {
             float t = y / 127.0f;
             float n = Fbm(x / 16.0f, y / 16.0f, 3, 91, 8);
-            Colour snow = Colour(0.6f, 0.66f, 0.8f) * (0.9f + 0.15f * n);
+            Colour snow = Colour(0.72f, 0.76f, 0.82f) * (0.93f + 0.1f * n);
             Colour night = Hex(0x141a36);
             img.at(x, y) = MixColour(snow, night, SmoothStep(0.15f, 1.0f, t));
         }
