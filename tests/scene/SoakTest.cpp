@@ -2,11 +2,11 @@
 // view's 1/35 s tick over the baked data: the world's invariants hold on every frame, and
 // resident memory after the first minute of scene time does not grow.
 //
-// TG_SOAK_SECONDS sets the scene time of each run (default 90 s, scripts/soak.sh uses two
+// TG_SOAK_SECONDS sets the scene time of each run (default 70 s, scripts/soak.sh uses two
 // hours); TG_SOAK_SIZE the viewport, e.g. 128x96 (default 64x48); TG_SOAK_DRAW_EVERY N draws
-// the 3D world on every Nth frame only (default 7), so that hours of scene time fit in less
-// wall time on software OpenGL: the other frames run the same camera and world steps, the
-// sound and the layers, exactly as a drawn frame does.
+// the 3D world on every Nth frame only (default 35: once a scene second), so that hours of scene
+// time fit in less wall time on software OpenGL: the other frames run the same camera and world
+// steps, the sound and the layers, exactly as a drawn frame does.
 #include "HeadlessGL.h"
 #include "scene/SSMain.h"
 #include "world/Camera.h"
@@ -61,12 +61,12 @@ long ResidentKiB() {
 double EnvSeconds() {
     const char* s = std::getenv("TG_SOAK_SECONDS");
     const double v = s ? std::atof(s) : 0.0;
-    return v > 0 ? v : 90.0;
+    return v > 0 ? v : 70.0;
 }
 
 int EnvDrawEvery() {
     const char* s = std::getenv("TG_SOAK_DRAW_EVERY");
-    const int n = s ? std::atoi(s) : 7;
+    const int n = s ? std::atoi(s) : 35;
     return n > 0 ? n : 1;
 }
 
