@@ -1,0 +1,133 @@
+// One whole frame as the program draws it headless: the view's tick (clear, scene update and
+// draw, overlay layers, present) on Mesa's llvmpipe through an EGL pbuffer, with the default
+// settings and the baked data, at 1280x720 and 1920x1080, night sky and fog.
+//
+// Reported: wall time per frame (so "fps" is what this machine sustains), the CPU time of the
+// whole process per frame (llvmpipe rasterises on its own threads), that of the main thread
+// alone (scene, driver and binning) and the allocations the program's own code made on the
+// main thread per frame, which must be 0.
+#include "AllocCounter.h"
+#include "host/SsMainScene.h"
+#include "host/TinselgroveView.h"
+#include "host/platform/EglContext.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class PbufferSurface final : public ViewSurface {
+  public:
+    explicit PbufferSurface(EglContext& egl) : egl_(egl) {}
+    bool MakeCurrent() override { return egl_.MakeCurrent(); }
+    void Present() override { glFinish(); } // a pbuffer has no swap: wait for the picture
+    bool SetSwapInterval(int) override { return true; }
+    void Size(int& w, int& h) const override {
+        w = egl_.width();
+        h = egl_.height();
+    }
+
+  private:
+    EglContext& egl_;
+};
+
+class FixedClock final : public ViewClock {
+  public:
+    double Monotonic() override { return now; }
+    double WallSeconds() override { return 1.0; }
+    double now = 0.0;
+};
+
+double CpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+bool HasBakedData() {
+    struct stat st;
+    return stat(TG_BAKED_DATA_DIR "/c.qpk", &st) == 0 &&
+           stat(TG_BAKED_DATA_DIR "/quillon.trinketry", &st) == 0;
+}
+
+// Arguments: width, height, background (0 fog, 1 night sky).
+void BM_Frame(benchmark::State& state) {
+    if (!HasBakedData()) {
+        state.SkipWithError("no baked data in " TG_BAKED_DATA_DIR);
+        return;
+    }
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    EglContext egl;
+    if (!egl.Create(w, h)) {
+        state.SkipWithError(("no headless OpenGL: " + egl.error()).c_str());
+        return;
+    }
+    PbufferSurface surface(egl);
+    FixedClock clock;
+    ViewPreferences prefs; // the defaults, as a fresh install has them
+    prefs.settings.BGTYPE = static_cast<int32_t>(state.range(2));
+    prefs.settings.WANTSOUND = false; // nobody hears a benchmark; sound costs no drawing
+    prefs.settings.PLAYMUSIC = false;
+    ViewEnvironment env;
+    env.surface = &surface;
+    env.clock = &clock;
+    env.display = DisplayInfo{0, 0, 0, w, h, "headless"};
+    env.resourceDir = TG_BAKED_DATA_DIR;
+    env.makeScene = [] { return std::make_unique<SsMainScene>(); };
+    env.seed = 1;
+    TinselgroveView view(w, h, false, prefs, std::move(env));
+    view.startAnimation();
+
+    const double dt = TinselgroveView::kAnimationInterval;
+    // Set-up, the driver's shader compiles and the 14 s intro stay out of the timing (a
+    // screensaver runs for hours); they run on a tiny viewport to keep the benchmark short.
+    view.setFrameSize(64, 36);
+    for (int i = 0; i < 35 * 15; ++i)
+        view.animateFixedStep(dt);
+    view.setFrameSize(w, h);
+    for (int i = 0; i < 10; ++i)
+        view.animateFixedStep(dt);
+    if (!view.sceneReady()) {
+        state.SkipWithError("the scene could not be set up");
+        return;
+    }
+
+    size_t allocations = 0;
+    const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double main0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (auto _ : state) {
+        alloccount::Scope scope;
+        view.animateFixedStep(dt);
+        allocations += scope.allocations();
+    }
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double mainThread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0;
+    view.stopAnimation();
+
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = frames > 0 ? cpu / frames * 1e3 : 0.0;
+    state.counters["main_ms"] = frames > 0 ? mainThread / frames * 1e3 : 0.0;
+    state.counters["allocs"] = static_cast<double>(allocations);
+    state.SetLabel(std::string(state.range(2) ? "night sky" : "fog"));
+}
+BENCHMARK(BM_Frame)
+    ->ArgNames({"w", "h", "sky"})
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(350) // 10 s of scene time: several camera views
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

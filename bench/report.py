@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Turns the raw output of scripts/bench.sh into one markdown table per measurement.
+
+Usage: report.py <results folder> <clock ticks per second>
+"""
+import json
+import statistics
+import sys
+from pathlib import Path
+
+BUDGET_US = 1e6 / 35  # one tick of the 35 Hz host
+
+
+def benchmarks(path):
+    data = json.loads(Path(path).read_text())
+    return [b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+
+
+def us(b, key):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+    return b[key] * scale
+
+
+def world(folder):
+    print("| World (CPU time) | per step | per flake | share of the 28.6 ms tick | allocations |")
+    print("|---|---:|---:|---:|---:|")
+    for b in benchmarks(folder / "world.json"):
+        name = b["name"]
+        t = us(b, "cpu_time")
+        flakes = 3000 if name.startswith("BM_WorldStep") else int(name.split("/")[1])
+        what = {"BM_WorldStep": "one world step, 3000 flakes",
+                "BM_SnowMove": f"snowfall move, {flakes} flakes",
+                "BM_SnowMoveAndDraw": f"snowfall move + vertex fill + draw, {flakes} flakes"}
+        label = what[name.split("/")[0]]
+        print(f"| {label} | {t:.1f} us | {t * 1e3 / flakes:.1f} ns | "
+              f"{t / BUDGET_US * 100:.2f} % | {b.get('allocs', 0):.0f} |")
+    print()
+
+
+def frames(folder):
+    print("| Frame, headless llvmpipe | fps measured | CPU per frame (all threads) | "
+          "main thread | fps on 2 idle cores (est.) | allocations |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for b in benchmarks(folder / "frame.json"):
+        parts = dict(p.split(":") for p in b["name"].split("/")[1:4])
+        size = f"{parts['w']}x{parts['h']}"
+        cpu, main = b["cpu_ms"], b["main_ms"]
+        # llvmpipe bins the frame on the main thread and rasterises it on its two threads.
+        est = 1e3 / (main + (cpu - main) / 2) if cpu > 0 else 0
+        print(f"| {size}, {b.get('label', '')} | {b['fps']:.1f} | {cpu:.1f} ms | {main:.1f} ms | "
+              f"{est:.0f} | {b.get('allocs', 0):.0f} |")
+    print()
+
+
+def startup(folder):
+    first, cpu, rss = [], [], []
+    for line in (folder / "startup.txt").read_text().splitlines():
+        words = line.split()
+        if line.startswith("tinselgrove: first frame drawn"):
+            first.append(float(words[4]))
+            cpu.append(float(words[8]))
+        elif line.startswith("rss "):
+            rss.append(int(words[1]) / 1024)
+    if not first:
+        print("Start-up: no first frame was reported\n")
+        return
+    print("| Start-up, headless 1280x720 (median of 5) | value |")
+    print("|---|---:|")
+    print(f"| launch to first frame drawn | {statistics.median(first):.0f} ms "
+          f"(min {min(first):.0f}) |")
+    print(f"| CPU used until then | {statistics.median(cpu):.0f} ms |")
+    print(f"| peak resident memory | {max(rss):.0f} MB |")
+    print()
+
+
+def windowed(folder, ticks):
+    rows = {}
+    for line in (folder / "windowed.txt").read_text().split("\n"):
+        w = line.split()
+        if len(w) < 10:
+            continue
+        name, user, sys_, wall, rss, fps, xticks, delay, first, firstcpu = (
+            w[0], float(w[1]), float(w[2]), float(w[3]), int(w[4]), float(w[5]), int(w[6]),
+            w[7], w[8], w[9])
+        cpu = user + sys_
+        rows[name] = dict(cpu=cpu, wall=wall, rss=rss / 1024, fps=fps, x=xticks / ticks / wall,
+                          delay=delay, first=first, share=cpu / wall,
+                          per_frame=cpu / (fps * wall) * 1e3 if fps > 0 else 0)
+    labels = {"quiet": "tinselgrove, sound and music off",
+              "sound": "tinselgrove, sound and music on",
+              "atlantis": "atlantis", "sproingies": "sproingies"}
+    print("| Windowed 1280x720, Xvfb | -delay | fps | share of one core | CPU per frame | "
+          "share at 35 fps | X server | peak RSS | first frame |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for name, label in labels.items():
+        r = rows.get(name)
+        if not r:
+            continue
+        first = f"{float(r['first']):.0f} ms" if r["first"] != "-" else "-"
+        print(f"| {label} | {r['delay']} | {r['fps']:.1f} | {r['share'] * 100:.1f} % | "
+              f"{r['per_frame']:.1f} ms | {r['per_frame'] * 35 / 10:.1f} % | "
+              f"{r['x'] * 100:.1f} % | {r['rss']:.0f} MB | {first} |")
+    print()
+    for ours in ("quiet", "sound"):
+        for hack in ("atlantis", "sproingies"):
+            if ours in rows and hack in rows and rows[hack]["per_frame"] > 0:
+                ratio = rows[ours]["per_frame"] / rows[hack]["per_frame"]
+                print(f"- {labels[ours]} / {hack}: CPU per frame ratio {ratio:.2f} "
+                      f"(share of a core {rows[ours]['share'] / rows[hack]['share']:.2f})")
+    print()
+
+
+def main():
+    folder = Path(sys.argv[1])
+    ticks = float(sys.argv[2]) if len(sys.argv) > 2 else 100.0
+    load = (folder / "load.txt").read_text().split("\n")
+    print(f"Machine: {load[1].strip()} cores; load average before the run: "
+          f"{load[0].split('load average:')[-1].strip()}; measured processes run under "
+          f"`{load[2].strip()}`\n")
+    for name, part in (("world.json", world), ("frame.json", frames),
+                       ("startup.txt", startup), ("windowed.txt", windowed)):
+        if (folder / name).exists():
+            part(folder, ticks) if part is windowed else part(folder)
+
+
+if __name__ == "__main__":
+    main()
