@@ -4,9 +4,9 @@
 # most snow, side by side.  Every frame checks the world's invariants (nothing infinite or NaN
 # in sleigh, camera, trail and snow; sleigh at least 25 high; pitch and roll within 45 degrees;
 # trailing segments within 10 of the lead; camera within 1500 of the sleigh).  Resident memory
-# after the first minute of scene time may settle by at most 8 MiB (driver state met for the
-# first time, allocator high-water mark) and may not grow by more than 1 MiB over the second
-# half of the run: a leak keeps growing.
+# after the first minute of scene time may rise by at most 8 MiB (it follows the high-water
+# mark of the driver's per-frame memory, in steps), and the floor of the heap in use may not
+# rise by more than 1 MiB from the second quarter of the run to the last: a leak keeps growing.
 #
 #   scripts/soak.sh [scene-seconds]        (default 7200: two hours of scene time per run)
 #
@@ -14,8 +14,8 @@
 # 64x48, at most 256x192), TG_SOAK_DRAW_EVERY (draw the 3D world on every Nth frame, default 35:
 # once a scene second; every other frame runs the camera, world, sound and layers in full).
 # Logs go to <build>/soak/; the last lines give frames, scene time, wall time, RSS at one
-# minute, half-way, the peak after the first minute and at the end, and a timeline of RSS and
-# heap in use by scene minute.
+# minute, half-way, the peak after the first minute and at the end, the heap floors, and a
+# timeline of RSS and heap in use by scene minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TG_BUILD_DIR:-$root/build}

@@ -1,6 +1,6 @@
 // The whole scene (driver, world, layers, sound on OpenAL Soft's null backend) stepped at the
 // view's 1/35 s tick over the baked data: the world's invariants hold on every frame, and
-// resident memory after the first minute of scene time does not grow.
+// memory after the first minute of scene time does not grow.
 //
 // TG_SOAK_SECONDS sets the scene time of each run (default 70 s, scripts/soak.sh uses two
 // hours); TG_SOAK_SIZE the viewport, e.g. 128x96 (default 64x48); TG_SOAK_DRAW_EVERY N draws
@@ -31,13 +31,13 @@
 namespace {
 
 constexpr double kTick = 1.0 / 35.0;
-// After the first minute the driver still compiles the state of layers and views met for the
-// first time and the allocator's high-water mark settles (about 5 MiB over the first twenty
-// minutes, then flat).  A leak grows without end: the second half of a run may not grow by
-// more than kRssSlackKiB, and the whole run after the first minute not by more than
-// kRssWarmUpKiB.
-constexpr long kRssSlackKiB = 1024;
+// Heap in use swings by several MiB from one drawn frame to the next (the driver's per-frame
+// memory), and resident memory follows its high-water mark: a few MiB over the first hour or
+// two, in steps.  So resident memory after the first minute may rise by at most kRssWarmUpKiB,
+// and a leak is found by the floor of the heap in use, which may not rise from the second
+// quarter of a run of ten minutes or more to its last quarter by more than kHeapSlackKiB.
 constexpr long kRssWarmUpKiB = 8 * 1024;
+constexpr long kHeapSlackKiB = 1024;
 
 bool Finite(VECTOR3D v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -185,7 +185,10 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const long frames = std::lround(seconds / kTick);
     const long minuteFrame = std::lround(60.0 / kTick);
     const long halfFrame = std::max(minuteFrame, 35 * (frames / 70));
+    const long quarterFrame = frames / 4;
+    const bool checkHeap = frames >= 10 * minuteFrame;
     long rssMinute = 0, rssHalf = 0, rssPeak = 0;
+    long heapFloorEarly = -1, heapFloorLate = -1; // lowest heap in use, 2nd and 4th quarter
     std::vector<Sample> timeline;
     timeline.reserve(static_cast<size_t>(seconds / 60) + 2);
     const auto start = std::chrono::steady_clock::now();
@@ -208,8 +211,14 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
                 rssHalf = rss;
             if (f > minuteFrame && rss > rssPeak)
                 rssPeak = rss;
+            const long heap = HeapInUseKiB();
+            if (checkHeap && f > quarterFrame && f <= 2 * quarterFrame &&
+                (heapFloorEarly < 0 || heap < heapFloorEarly))
+                heapFloorEarly = heap;
+            if (checkHeap && f > 3 * quarterFrame && (heapFloorLate < 0 || heap < heapFloorLate))
+                heapFloorLate = heap;
             if (f % minuteFrame == 0)
-                timeline.push_back({f / minuteFrame, rss, HeapInUseKiB()});
+                timeline.push_back({f / minuteFrame, rss, heap});
         }
     }
     glFinish();
@@ -218,16 +227,19 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ soak ] %s: %ld frames (world drawn every %d), %.0f s scene time in %.0f s, "
                 "sound %s, RSS at 1 min %ld KiB, half-way %ld KiB, peak after 1 min %ld KiB, "
-                "at the end %ld KiB\n",
+                "at the end %ld KiB; lowest heap in use in the second quarter %ld KiB, in the "
+                "last %ld KiB\n",
                 c.name, frames, drawEvery, frames * kTick, wall, sound ? "on" : "off", rssMinute,
-                rssHalf, rssPeak, rssEnd);
+                rssHalf, rssPeak, rssEnd, heapFloorEarly, heapFloorLate);
     PrintTimeline(c.name, timeline);
     RecordProperty("frames", static_cast<int>(frames));
     RecordProperty("rssMinuteKiB", static_cast<int>(rssMinute));
     RecordProperty("rssEndKiB", static_cast<int>(rssEnd));
     if (frames > minuteFrame) {
         EXPECT_LE(rssPeak, rssMinute + kRssWarmUpKiB) << "resident memory grows";
-        EXPECT_LE(rssEnd, rssHalf + kRssSlackKiB) << "resident memory still grows";
+    }
+    if (checkHeap) {
+        EXPECT_LE(heapFloorLate, heapFloorEarly + kHeapSlackKiB) << "the heap leaks";
     }
     scene.Cleanup();
 }
