@@ -32,7 +32,8 @@ def world(folder):
                 "BM_SnowMove": f"snowfall move, {flakes} flakes",
                 "BM_SnowMoveAndDraw": f"snowfall move + vertex fill + draw, {flakes} flakes"}
         label = what[name.split("/")[0]]
-        print(f"| {label} | {t:.1f} us | {t * 1e3 / flakes:.1f} ns | "
+        per_flake = "-" if name.startswith("BM_WorldStep") else f"{t * 1e3 / flakes:.1f} ns"
+        print(f"| {label} | {t:.1f} us | {per_flake} | "
               f"{t / BUDGET_US * 100:.2f} % | {b.get('allocs', 0):.0f} |")
     print()
 
