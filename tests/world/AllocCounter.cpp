@@ -9,8 +9,18 @@
 #include <new>
 
 namespace alloccount {
+namespace {
 thread_local bool counting = false;
+} // namespace
 size_t count = 0;
+
+void StartCounting() {
+    count = 0;
+    counting = true;
+}
+void StopCounting() {
+    counting = false;
+}
 } // namespace alloccount
 
 namespace {

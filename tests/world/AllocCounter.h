@@ -7,17 +7,18 @@
 
 namespace alloccount {
 
-extern thread_local bool counting;
 extern size_t count;
+
+// Reset the count and start, or stop, counting on this thread.  Out of line: GCC's null check
+// of an extern thread_local reached through its wrapper misfires under UBSan.
+void StartCounting();
+void StopCounting();
 
 // Counts allocations for the lifetime of the object.
 class Scope {
   public:
-    Scope() {
-        count = 0;
-        counting = true;
-    }
-    ~Scope() { counting = false; }
+    Scope() { StartCounting(); }
+    ~Scope() { StopCounting(); }
     size_t allocations() const { return count; }
 };
 
