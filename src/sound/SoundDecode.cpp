@@ -29,6 +29,8 @@ unsigned char ToUnsigned8(const float* frame, int channels) {
     for (int c = 0; c < channels; ++c)
         sum += frame[c];
     const double v = std::floor(sum / channels * 128.0 + 128.0);
+    if (!(v == v))
+        return 128; // a NaN sample in a float file is silence, not undefined behaviour
     return static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
 }
 

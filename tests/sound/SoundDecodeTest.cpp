@@ -8,6 +8,7 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -80,13 +81,15 @@ TEST(SoundDecode, EightBitFileComesBackUnchanged) {
         ASSERT_EQ(s.samples[i], i) << "sample " << i;
 }
 
-TEST(SoundDecode, FloatBeyondFullScaleClips) {
+TEST(SoundDecode, FloatBeyondFullScaleClipsAndNaNIsSilence) {
     tgtest::TempDir dir;
     ASSERT_TRUE(tgtest::WriteSoundFile(dir.File("f.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000,
-                                       2, [](int i, int) { return i == 0 ? 3.0f : -3.0f; }));
+                                       3, [](int i, int) {
+                                           return i == 0 ? 3.0f : i == 1 ? -3.0f : std::nanf("");
+                                       }));
     Mono8Sound s;
     ASSERT_TRUE(DecodeMono8(dir.File("f.wav").c_str(), s));
-    EXPECT_EQ(s.samples, (std::vector<unsigned char>{255, 0}));
+    EXPECT_EQ(s.samples, (std::vector<unsigned char>{255, 0, 128}));
 }
 
 TEST(SoundDecode, UnusableFilesGiveNothing) {
