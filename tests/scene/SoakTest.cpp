@@ -39,6 +39,19 @@ constexpr double kTick = 1.0 / 35.0;
 constexpr long kRssWarmUpKiB = 8 * 1024;
 constexpr long kHeapSlackKiB = 1024;
 
+// Under AddressSanitizer its own allocator and quarantine own the heap: memory is not judged.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+
 bool Finite(VECTOR3D v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -235,10 +248,10 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     RecordProperty("frames", static_cast<int>(frames));
     RecordProperty("rssMinuteKiB", static_cast<int>(rssMinute));
     RecordProperty("rssEndKiB", static_cast<int>(rssEnd));
-    if (frames > minuteFrame) {
+    if (kMemoryMeasurable && frames > minuteFrame) {
         EXPECT_LE(rssPeak, rssMinute + kRssWarmUpKiB) << "resident memory grows";
     }
-    if (checkHeap) {
+    if (kMemoryMeasurable && checkHeap) {
         EXPECT_LE(heapFloorLate, heapFloorEarly + kHeapSlackKiB) << "the heap leaks";
     }
     scene.Cleanup();
