@@ -10,6 +10,7 @@
 #include "host/SsMainScene.h"
 #include "host/TinselgroveView.h"
 #include "host/platform/EglContext.h"
+#include "host/platform/PbufferSurface.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -20,21 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class PbufferSurface final : public ViewSurface {
-  public:
-    explicit PbufferSurface(EglContext& egl) : egl_(egl) {}
-    bool MakeCurrent() override { return egl_.MakeCurrent(); }
-    void Present() override { glFinish(); } // a pbuffer has no swap: wait for the picture
-    bool SetSwapInterval(int) override { return true; }
-    void Size(int& w, int& h) const override {
-        w = egl_.width();
-        h = egl_.height();
-    }
-
-  private:
-    EglContext& egl_;
-};
 
 class FixedClock final : public ViewClock {
   public:

@@ -4,6 +4,7 @@
 #include "host/PngWriter.h"
 #include "host/platform/Backends.h"
 #include "host/platform/EglContext.h"
+#include "host/platform/PbufferSurface.h"
 
 #include <GL/gl.h>
 
@@ -16,21 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class PbufferSurface final : public ViewSurface {
-  public:
-    explicit PbufferSurface(EglContext& egl) : egl_(egl) {}
-    bool MakeCurrent() override { return egl_.MakeCurrent(); }
-    void Present() override { glFinish(); } // the picture stays in the pbuffer for reading
-    bool SetSwapInterval(int) override { return true; }
-    void Size(int& w, int& h) const override {
-        w = egl_.width();
-        h = egl_.height();
-    }
-
-  private:
-    EglContext& egl_;
-};
 
 // Scene time advances by whole ticks; the wall clock (for the seed) is the real one.
 class StepClock final : public ViewClock {

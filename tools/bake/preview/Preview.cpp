@@ -11,6 +11,7 @@
 #include "assets/ModelPackage.h"
 #include "host/platform/EglContext.h"
 #include "model/MilkshapeModel.h"
+#include "scene/Misc.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -254,19 +255,8 @@ int main(int argc, char** argv) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const float ambient[] = {0, 0, 0, 0}, diffuse[] = {1, 1, 1, 1},
-                specular[] = {0.3f, 0.3f, 0.3f, 1}, position[] = {0, 0, 0, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    const float fogColour[] = {0.1f, 0.1f, 0.1f, 1};
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glFogfv(GL_FOG_COLOR, fogColour);
-    glFogf(GL_FOG_START, 50);
-    glFogf(GL_FOG_END, 500);
+    InitLights(); // the scene's own light and fog, so the preview shows what it will
+    SetupFog(0.0f);
 
     // The sky and the city as the scene keeps them: one display list each.
     GLuint skyList = 0, cityList = 0;
