@@ -11,7 +11,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 mkdir -p out
 echo "No display: rendering headless snapshots (this takes a little while on software OpenGL)..."
-for t in 8 30 60; do
-  "$PROGRAM" --snapshot "out/tinselgrove-${t}s.png" --at "$t" --seed 1 --size 1280x720 "$@"
+for t in 8 20 40; do
+  "$PROGRAM" --snapshot "out/tinselgrove-${t}s.png" --at "$t" --seed 1 --size 960x540 "$@"
 done
-echo "Wrote $(pwd)/out/tinselgrove-8s.png, tinselgrove-30s.png and tinselgrove-60s.png"
+echo "Wrote $(pwd)/out/tinselgrove-8s.png, tinselgrove-20s.png and tinselgrove-40s.png"
