@@ -106,6 +106,9 @@ class X11Test : public ::testing::Test {
             GTEST_SKIP() << "Xvfb is not available";
         dpy.reset(XOpenDisplay(Xvfb::Get().name().c_str()));
         ASSERT_TRUE(dpy) << "cannot connect to " << Xvfb::Get().name();
+        // The program's windows come and go while the test reads them: a request on a window
+        // that has just been unmapped or destroyed must fail that request, not end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     std::vector<std::string> Env() const {
         return {"DISPLAY=" + Xvfb::Get().name(), "XDG_CONFIG_HOME=" + dir.File("config"),
@@ -123,8 +126,9 @@ class X11Test : public ::testing::Test {
     // Reads the window's pixels back from the server.
     RgbImage Grab(Window w) {
         XWindowAttributes wa{};
-        XGetWindowAttributes(dpy.get(), w, &wa);
         RgbImage img;
+        if (!XGetWindowAttributes(dpy.get(), w, &wa) || wa.map_state != IsViewable)
+            return img; // not on screen (yet, or any more): nothing to read
         XImage* x = XGetImage(dpy.get(), w, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
         if (!x)
             return img;
