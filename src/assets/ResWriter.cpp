@@ -1,10 +1,9 @@
 #include "assets/ResWriter.h"
 
 #include "assets/ResFile.h"
+#include "assets/WriteBytes.h"
 
-#include <cstdio>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -59,10 +58,5 @@ bool ResWriter::WriteFile(const std::string& path) const {
     const std::vector<unsigned char> bytes = Build();
     if (bytes.empty())
         return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return false;
-    return std::fclose(file.release()) == 0;
+    return WriteBytesToFile(path, bytes);
 }

@@ -1,8 +1,7 @@
 #include "assets/TGAWriter.h"
+#include "assets/WriteBytes.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -81,10 +80,5 @@ bool WriteTGAFile(const std::string& path, const std::vector<unsigned char>& pix
         EncodeTGA(pixels, width, height, bitsPerPixel, runLength);
     if (bytes.empty())
         return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return false;
-    return std::fclose(file.release()) == 0;
+    return WriteBytesToFile(path, bytes);
 }

@@ -2,10 +2,10 @@
 // then write the fields in file order, little-endian.
 #include "model/MS3DWriter.h"
 
+#include "assets/WriteBytes.h"
 #include "model/MilkshapeModel.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -206,11 +206,7 @@ bool WriteMS3DFile(const MS3DModelDesc& model, const std::string& path, std::str
     std::vector<unsigned char> bytes;
     if (!EncodeMS3D(model, &bytes, error))
         return false;
-    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file)
+    if (!WriteBytesToFile(path, bytes))
         return Fail(error, "cannot write " + path);
     return true;
 }
