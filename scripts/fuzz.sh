@@ -22,8 +22,11 @@ cmake -S "$root" -B "$build" -DTG_BUILD_FUZZ=ON -DTG_BUILD_TESTS=OFF -DTG_BUILD_
 cmake --build "$build" --target tg_fuzz -j"${TG_FUZZ_JOBS:-2}" >/dev/null
 
 data=${TG_FUZZ_DATA:-$root/build/data}
-seeds=$work/seeds
-rm -rf "$seeds"
+# Seeds are made afresh per run in a folder of its own, so two runs (different targets) can share
+# the corpora.
+mkdir -p "$work"
+seeds=$(mktemp -d "$work/seeds.XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
 shopt -s nullglob
 "$build/fuzz/tg_fuzz_seeds" "$seeds" "$data"/*.qpk "$data"/*.trinketry
 shopt -u nullglob
