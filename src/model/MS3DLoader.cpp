@@ -15,16 +15,21 @@ const char* const kNotValid = "Not a valid MS3D file!";
 const char* const kEndsEarly = "The MS3D file ends early!";
 const char* const kBadIndex = "The MS3D file holds an index out of range!";
 
-// Little-endian reads from a stream; after the first short read every read fails.
+// Little-endian reads from a stream; after the first short read every read fails, and the
+// stream is left failed as a short istream::read would leave it.  A model is read in many
+// reads of a few bytes, so they go to the stream buffer directly: the sentry istream::read
+// builds for each was a tenth of the program's start-up.
 class Reader {
   public:
-    explicit Reader(std::istream* stream) : stream_(stream) {}
+    explicit Reader(std::istream* stream) : stream_(stream), ok_(stream->good()) {}
 
     bool Bytes(void* into, size_t count) {
         if (!ok_)
             return false;
-        stream_->read(static_cast<char*>(into), static_cast<std::streamsize>(count));
-        ok_ = static_cast<size_t>(stream_->gcount()) == count && !stream_->bad();
+        const std::streamsize want = static_cast<std::streamsize>(count);
+        ok_ = stream_->rdbuf()->sgetn(static_cast<char*>(into), want) == want;
+        if (!ok_)
+            stream_->setstate(std::ios::eofbit | std::ios::failbit);
         return ok_;
     }
     bool U8(uint8_t* v) { return Bytes(v, 1); }
@@ -74,7 +79,7 @@ class Reader {
 
   private:
     std::istream* stream_;
-    bool ok_ = true;
+    bool ok_;
 };
 
 bool ReadVertices(Reader& in, MS3D* m) {
