@@ -3,10 +3,13 @@
 # baked data at the view's 1/35 s tick, once with the default settings and once with fog and the
 # most snow, side by side.  Every frame checks the world's invariants (nothing infinite or NaN
 # in sleigh, camera, trail and snow; sleigh at least 25 high; pitch and roll within 45 degrees;
-# trailing segments within 10 of the lead; camera within 1500 of the sleigh).  Resident memory
-# after the first minute of scene time may rise by at most 8 MiB (it follows the high-water
-# mark of the driver's per-frame memory, in steps), and the floor of the heap in use may not
-# rise by more than 1 MiB from the second quarter of the run to the last: a leak keeps growing.
+# trailing segments within 10 of the lead; camera within 1500 of the sleigh).  Memory is
+# sampled once a scene second, and freed memory goes back to the system once a scene minute, as
+# the program does.  With the default snow, resident memory at the minute samples may rise by at
+# most 8 MiB after the first minute.  With the most snow it follows the software rasteriser's
+# memory for the densest view shown so far, so there the last half's highest minute sample may
+# exceed the first half's by at most 8 MiB.  In both, the floor of the heap in use may not rise
+# by more than 1 MiB from the second quarter of the run to the last: a leak keeps growing.
 #
 #   scripts/soak.sh [scene-seconds]        (default 7200: two hours of scene time per run)
 #

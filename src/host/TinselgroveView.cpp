@@ -1,6 +1,7 @@
 #include "host/TinselgroveView.h"
 
 #include "host/FpsOverlay.h"
+#include "host/FreedMemory.h"
 #include "host/SceneResources.h"
 #include "scene/SSMain.h"
 
@@ -120,6 +121,10 @@ void TinselgroveView::AcceptFrame(double dt) {
     env_.surface->Present();
     if (!preview_ && mySettings.PLAYMUSIC && env_.music)
         env_.music->Step(dt, mySettings, resPath);
+    if (++framesSinceTrim_ >= kFramesPerTrim) {
+        framesSinceTrim_ = 0;
+        ReturnFreedMemory();
+    }
 }
 
 void TinselgroveView::stopAnimation() {

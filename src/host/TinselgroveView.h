@@ -40,6 +40,7 @@ struct ViewEnvironment {
 class TinselgroveView {
   public:
     static constexpr double kAnimationInterval = 0.02857142857142857; // 1/35 s host tick
+    static constexpr int kFramesPerTrim = 35 * 60; // freed memory goes back once a minute
 
     // initWithFrame:isPreview: -- loads nothing itself: the host passes the loaded preferences.
     TinselgroveView(int width, int height, bool isPreview, const ViewPreferences& prefs,
@@ -91,4 +92,5 @@ class TinselgroveView {
     bool sceneReady_ = false; // mainSetup succeeded: only then is the scene stepped
     bool failureReported_ = false;
     int width_ = 0, height_ = 0;
+    int framesSinceTrim_ = 0; // accepted frames since freed memory last went back
 };

@@ -8,6 +8,7 @@
 // time fit in less wall time on software OpenGL: the other frames run the same camera and world
 // steps, the sound and the layers, exactly as a drawn frame does.
 #include "HeadlessGL.h"
+#include "host/FreedMemory.h"
 #include "scene/SSMain.h"
 #include "world/Camera.h"
 #include "world/MainClass.h"
@@ -31,11 +32,17 @@
 namespace {
 
 constexpr double kTick = 1.0 / 35.0;
-// Heap in use swings by several MiB from one drawn frame to the next (the driver's per-frame
-// memory), and resident memory follows its high-water mark: a few MiB over the first hour or
-// two, in steps.  So resident memory after the first minute may rise by at most kRssWarmUpKiB,
-// and a leak is found by the floor of the heap in use, which may not rise from the second
-// quarter of a run of ten minutes or more to its last quarter by more than kHeapSlackKiB.
+// The software rasteriser keeps each frame's binned geometry on the heap until it reuses that
+// frame's slot, a few frames later: with the most snow a dense view holds tens of MiB.  So
+// memory is sampled once a scene second on the frame before the world is drawn again (the
+// frames in between are light), and, as the view does, freed memory goes back to the system
+// once a scene minute, just before that minute's sample.  With a little snow, resident memory
+// at the minute samples after the first may exceed the first by at most kRssWarmUpKiB.  With
+// the most snow that memory follows the densest view shown so far, which may come minutes in:
+// there, in runs of ten minutes or more, the last half's highest minute sample may exceed the
+// first half's by at most kRssWarmUpKiB.  In those runs a leak is also found by the floor of
+// the heap in use, which may not rise from the second quarter to the last by more than
+// kHeapSlackKiB.
 constexpr long kRssWarmUpKiB = 8 * 1024;
 constexpr long kHeapSlackKiB = 1024;
 
@@ -168,8 +175,9 @@ std::string CheckWorld(const MAINCLASS& world) {
 
 struct SoakCase {
     const char* name;
-    int32_t background; // 0 fog, 1 sky
-    int64_t snow;       // flakes
+    int32_t background;   // 0 fog, 1 sky
+    int64_t snow;         // flakes
+    bool flatAfterMinute; // resident memory judged from the first minute on
 };
 
 class Soak : public tgtest::GLTest, public ::testing::WithParamInterface<SoakCase> {};
@@ -200,7 +208,10 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const long halfFrame = std::max(minuteFrame, 35 * (frames / 70));
     const long quarterFrame = frames / 4;
     const bool checkHeap = frames >= 10 * minuteFrame;
-    long rssMinute = 0, rssHalf = 0, rssPeak = 0;
+    long rssMinute = 0, rssHalf = 0, rssPeak = 0; // at the minute samples
+    long rssHighest = 0;                          // at any sample: between the trims
+    long rssFirstHalf = 0, rssLastHalf = 0;       // highest minute sample of each half
+    double trimMaxMs = 0.0;
     long heapFloorEarly = -1, heapFloorLate = -1; // lowest heap in use, 2nd and 4th quarter
     std::vector<Sample> timeline;
     timeline.reserve(static_cast<size_t>(seconds / 60) + 2);
@@ -214,24 +225,39 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
             StepWithoutDrawingTheWorld(scene);
         const std::string broken = CheckWorld(*scene.world);
         ASSERT_TRUE(broken.empty()) << "frame " << f << " (" << f * kTick << " s): " << broken;
-        if (f % 35 == 0) { // once a scene second: finish the frame, then measure
+        const long g = f + 1; // the world is drawn next on frame g when drawEvery is 35
+        if (g % 35 == 0) {    // once a scene second: finish the frame, then measure
             glFinish();
             ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << f;
+            const bool minute = g % minuteFrame == 0;
+            if (minute) {
+                const auto t0 = std::chrono::steady_clock::now();
+                ReturnFreedMemory();
+                trimMaxMs = std::max(trimMaxMs, std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - t0)
+                                                    .count());
+            }
             const long rss = ResidentKiB();
-            if (f == minuteFrame)
+            if (g == minuteFrame)
                 rssMinute = rss;
-            if (f == halfFrame)
+            if (g == halfFrame)
                 rssHalf = rss;
-            if (f > minuteFrame && rss > rssPeak)
+            if (minute && g > minuteFrame && rss > rssPeak)
                 rssPeak = rss;
+            if (minute && g <= frames / 2)
+                rssFirstHalf = std::max(rssFirstHalf, rss);
+            if (minute && g > frames / 2)
+                rssLastHalf = std::max(rssLastHalf, rss);
+            if (g > minuteFrame && rss > rssHighest)
+                rssHighest = rss;
             const long heap = HeapInUseKiB();
-            if (checkHeap && f > quarterFrame && f <= 2 * quarterFrame &&
+            if (checkHeap && g > quarterFrame && g <= 2 * quarterFrame &&
                 (heapFloorEarly < 0 || heap < heapFloorEarly))
                 heapFloorEarly = heap;
-            if (checkHeap && f > 3 * quarterFrame && (heapFloorLate < 0 || heap < heapFloorLate))
+            if (checkHeap && g > 3 * quarterFrame && (heapFloorLate < 0 || heap < heapFloorLate))
                 heapFloorLate = heap;
-            if (f % minuteFrame == 0)
-                timeline.push_back({f / minuteFrame, rss, heap});
+            if (minute)
+                timeline.push_back({g / minuteFrame, rss, heap});
         }
     }
     glFinish();
@@ -239,27 +265,30 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ soak ] %s: %ld frames (world drawn every %d), %.0f s scene time in %.0f s, "
-                "sound %s, RSS at 1 min %ld KiB, half-way %ld KiB, peak after 1 min %ld KiB, "
-                "at the end %ld KiB; lowest heap in use in the second quarter %ld KiB, in the "
-                "last %ld KiB\n",
+                "sound %s, RSS at 1 min %ld KiB, half-way %ld KiB, highest minute sample after "
+                "1 min %ld KiB, highest between trims %ld KiB, at the end %ld KiB; lowest heap "
+                "in use in the second quarter %ld KiB, in the last %ld KiB; highest minute sample "
+                "in the first half %ld KiB, in the last %ld KiB; longest trim %.1f ms\n",
                 c.name, frames, drawEvery, frames * kTick, wall, sound ? "on" : "off", rssMinute,
-                rssHalf, rssPeak, rssEnd, heapFloorEarly, heapFloorLate);
+                rssHalf, rssPeak, rssHighest, rssEnd, heapFloorEarly, heapFloorLate, rssFirstHalf,
+                rssLastHalf, trimMaxMs);
     PrintTimeline(c.name, timeline);
     RecordProperty("frames", static_cast<int>(frames));
     RecordProperty("rssMinuteKiB", static_cast<int>(rssMinute));
     RecordProperty("rssEndKiB", static_cast<int>(rssEnd));
-    if (kMemoryMeasurable && frames > minuteFrame) {
+    if (kMemoryMeasurable && c.flatAfterMinute && frames > minuteFrame) {
         EXPECT_LE(rssPeak, rssMinute + kRssWarmUpKiB) << "resident memory grows";
     }
     if (kMemoryMeasurable && checkHeap) {
+        EXPECT_LE(rssLastHalf, rssFirstHalf + kRssWarmUpKiB) << "resident memory keeps growing";
         EXPECT_LE(heapFloorLate, heapFloorEarly + kHeapSlackKiB) << "the heap leaks";
     }
     scene.Cleanup();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scene, Soak,
-                         ::testing::Values(SoakCase{"Defaults", 1, 3000},
-                                           SoakCase{"FogMaxSnow", 0, 100000}),
+                         ::testing::Values(SoakCase{"Defaults", 1, 3000, true},
+                                           SoakCase{"FogMaxSnow", 0, 100000, false}),
                          [](const ::testing::TestParamInfo<SoakCase>& info) {
                              return std::string(info.param.name);
                          });
