@@ -6,10 +6,11 @@
 # trailing segments within 10 of the lead; camera within 1500 of the sleigh).  Memory is
 # sampled once a scene second, and freed memory goes back to the system once a scene minute, as
 # the program does.  With the default snow, resident memory at the minute samples may rise by at
-# most 8 MiB after the first minute.  With the most snow it follows the software rasteriser's
-# memory for the densest view shown so far, so there the last half's highest minute sample may
-# exceed the first half's by at most 8 MiB.  In both, the floor of the heap in use may not rise
-# by more than 1 MiB from the second quarter of the run to the last: a leak keeps growing.
+# most 8 MiB after the first minute.  With the most snow it rises and falls by tens of MiB with
+# the snow in view (the software rasteriser's memory), so there the part the heap in use does
+# not account for may not rise by more than 8 MiB from the first half to the last.  In both, the
+# floor of the heap in use may not rise by more than 1 MiB from the second quarter of the run to
+# the last: a leak keeps growing.
 #
 #   scripts/soak.sh [scene-seconds]        (default 7200: two hours of scene time per run)
 #

@@ -38,8 +38,9 @@ constexpr double kTick = 1.0 / 35.0;
 // frames in between are light), and, as the view does, freed memory goes back to the system
 // once a scene minute, just before that minute's sample.  With a little snow, resident memory
 // at the minute samples after the first may exceed the first by at most kRssWarmUpKiB.  With
-// the most snow that memory follows the densest view shown so far, which may come minutes in:
-// there, in runs of ten minutes or more, the last half's highest minute sample may exceed the
+// the most snow it rises and falls by tens of MiB with the snow in view, so in runs of ten
+// minutes or more the part of it that the heap in use does not account for (code, mappings,
+// fragmentation) is judged instead: its highest minute sample in the last half may exceed the
 // first half's by at most kRssWarmUpKiB.  In those runs a leak is also found by the floor of
 // the heap in use, which may not rise from the second quarter to the last by more than
 // kHeapSlackKiB.
@@ -111,8 +112,10 @@ void EnvSize(int& w, int& h) {
         }
 }
 
+// Allocated blocks, in the heap proper and in mappings of their own.
 long HeapInUseKiB() {
-    return static_cast<long>(mallinfo2().uordblks / 1024);
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
 }
 
 struct Sample {
@@ -208,9 +211,9 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const long halfFrame = std::max(minuteFrame, 35 * (frames / 70));
     const long quarterFrame = frames / 4;
     const bool checkHeap = frames >= 10 * minuteFrame;
-    long rssMinute = 0, rssHalf = 0, rssPeak = 0; // at the minute samples
-    long rssHighest = 0;                          // at any sample: between the trims
-    long rssFirstHalf = 0, rssLastHalf = 0;       // highest minute sample of each half
+    long rssMinute = 0, rssHalf = 0, rssPeak = 0;         // at the minute samples
+    long rssHighest = 0;                                  // at any sample: between the trims
+    long beyondHeapFirstHalf = 0, beyondHeapLastHalf = 0; // RSS less heap: highest per half
     double trimMaxMs = 0.0;
     long heapFloorEarly = -1, heapFloorLate = -1; // lowest heap in use, 2nd and 4th quarter
     std::vector<Sample> timeline;
@@ -244,13 +247,13 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
                 rssHalf = rss;
             if (minute && g > minuteFrame && rss > rssPeak)
                 rssPeak = rss;
-            if (minute && g <= frames / 2)
-                rssFirstHalf = std::max(rssFirstHalf, rss);
-            if (minute && g > frames / 2)
-                rssLastHalf = std::max(rssLastHalf, rss);
             if (g > minuteFrame && rss > rssHighest)
                 rssHighest = rss;
             const long heap = HeapInUseKiB();
+            if (minute && g <= frames / 2)
+                beyondHeapFirstHalf = std::max(beyondHeapFirstHalf, rss - heap);
+            if (minute && g > frames / 2)
+                beyondHeapLastHalf = std::max(beyondHeapLastHalf, rss - heap);
             if (checkHeap && g > quarterFrame && g <= 2 * quarterFrame &&
                 (heapFloorEarly < 0 || heap < heapFloorEarly))
                 heapFloorEarly = heap;
@@ -264,14 +267,15 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const long rssEnd = ResidentKiB();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("[ soak ] %s: %ld frames (world drawn every %d), %.0f s scene time in %.0f s, "
-                "sound %s, RSS at 1 min %ld KiB, half-way %ld KiB, highest minute sample after "
-                "1 min %ld KiB, highest between trims %ld KiB, at the end %ld KiB; lowest heap "
-                "in use in the second quarter %ld KiB, in the last %ld KiB; highest minute sample "
-                "in the first half %ld KiB, in the last %ld KiB; longest trim %.1f ms\n",
-                c.name, frames, drawEvery, frames * kTick, wall, sound ? "on" : "off", rssMinute,
-                rssHalf, rssPeak, rssHighest, rssEnd, heapFloorEarly, heapFloorLate, rssFirstHalf,
-                rssLastHalf, trimMaxMs);
+    std::printf(
+        "[ soak ] %s: %ld frames (world drawn every %d), %.0f s scene time in %.0f s, "
+        "sound %s, RSS at 1 min %ld KiB, half-way %ld KiB, highest minute sample after "
+        "1 min %ld KiB, highest between trims %ld KiB, at the end %ld KiB; lowest heap "
+        "in use in the second quarter %ld KiB, in the last %ld KiB; resident beyond the heap "
+        "at most %ld KiB in the first half, %ld KiB in the last; longest trim %.1f ms\n",
+        c.name, frames, drawEvery, frames * kTick, wall, sound ? "on" : "off", rssMinute, rssHalf,
+        rssPeak, rssHighest, rssEnd, heapFloorEarly, heapFloorLate, beyondHeapFirstHalf,
+        beyondHeapLastHalf, trimMaxMs);
     PrintTimeline(c.name, timeline);
     RecordProperty("frames", static_cast<int>(frames));
     RecordProperty("rssMinuteKiB", static_cast<int>(rssMinute));
@@ -280,7 +284,8 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
         EXPECT_LE(rssPeak, rssMinute + kRssWarmUpKiB) << "resident memory grows";
     }
     if (kMemoryMeasurable && checkHeap) {
-        EXPECT_LE(rssLastHalf, rssFirstHalf + kRssWarmUpKiB) << "resident memory keeps growing";
+        EXPECT_LE(beyondHeapLastHalf, beyondHeapFirstHalf + kRssWarmUpKiB)
+            << "resident memory beyond the heap keeps growing";
         EXPECT_LE(heapFloorLate, heapFloorEarly + kHeapSlackKiB) << "the heap leaks";
     }
     scene.Cleanup();
