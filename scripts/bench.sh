@@ -136,8 +136,9 @@ if want windowed; then
     echo "atlantis -delay $delay_atlantis, sproingies -delay $delay_sproingies"
 
     echo "== windowed 1280x720 for $seconds s each"
-    run quiet "$seconds" "$tg" --window 1280x720 --no-sound --no-music
-    run sound "$seconds" "$tg" --window 1280x720 --sound --music
+    # One seed for both, so that they show the same views and differ only by the sound.
+    run quiet "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music
+    run sound "$seconds" "$tg" --window 1280x720 --seed 1 --sound --music
     run atlantis "$seconds" "$hacks/atlantis" -window -geometry 1280x720+0+0 -delay "$delay_atlantis"
     run sproingies "$seconds" "$hacks/sproingies" -window -geometry 1280x720+0+0 \
         -delay "$delay_sproingies"

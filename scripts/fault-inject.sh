@@ -7,8 +7,9 @@
 #   tinselgrove --data CASE --snapshot out.png --at 3 --seed 7 --size 64x48
 # with XDG_CONFIG_HOME in a temporary folder and a time limit.  A case fails when the program
 # crashes, hangs, reports a sanitizer error, writes no picture, shows more than the cleared
-# screen after a failed set-up, does not say on standard error where it looked, repeats itself
-# there, or changes the settings store.  CTest runs a short table of the same test.
+# screen after a failed set-up, does not name the damaged file and where it looked on standard
+# error, repeats itself there, or changes the settings store.  CTest runs a short table of the
+# same test.
 #
 #   scripts/fault-inject.sh [rounds] [seed]    (default 25 rounds of random cases per archive,
 #                                              seed from the clock)

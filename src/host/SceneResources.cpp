@@ -1,11 +1,47 @@
 #include "host/SceneResources.h"
 
+#include "assets/ModelPackage.h"
 #include "assets/ResFile.h"
+#include "diag/Diag.h"
+#include "scene/SSMain.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
+
+namespace {
+
+// Holds the decoders' alerts back while a package is decoded again: set-up has already shown
+// the first of them.
+class QuietMessages {
+  public:
+    QuietMessages() : previous_(SetMessageSink([](const char*, const char*) {})) {}
+    ~QuietMessages() { SetMessageSink(std::move(previous_)); }
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+
+  private:
+    MessageSink previous_;
+};
+
+// Decodes one file's model and images as set-up does.
+bool Decodes(const std::string& path, const std::string& name) {
+    QuietMessages quiet;
+    Texture* textures = nullptr;
+    int count = 0;
+    bool ok;
+    if (name == kScenePackageName) {
+        ok = LoadTexturesFromDataFile(path.c_str(), &textures, &count) && count >= kSceneImageCount;
+    } else {
+        MS3D model;
+        ok = LoadModel(path.c_str(), &model, &textures, &count);
+    }
+    delete[] textures;
+    return ok;
+}
+
+} // namespace
 
 std::vector<std::string> SceneResourceFiles(const SETTINGS& settings, bool /*preview*/) {
     std::vector<std::string> files = {"quillon.trinketry", "c.qpk"};
@@ -48,6 +84,12 @@ std::string DescribeSetupFailure(const std::string& dir, const SETTINGS& setting
                        " cannot be read (looked in " + base + ")";
             delete[] static_cast<unsigned char*>(data);
         }
+    }
+    // Every archive is whole: name the first whose model or images do not decode.
+    for (const std::string& name : SceneResourceFiles(settings, preview)) {
+        if (!Decodes(base + name, name))
+            return "\"" + name + "\" is damaged: an image or model in it cannot be decoded " +
+                   "(looked in " + base + ")";
     }
     return "a resource in " + base + " is damaged or incomplete (present: " + checked + ")";
 }

@@ -1,5 +1,6 @@
 // Names the resource that kept the scene from setting up, for the one line the view writes on
-// standard error.  May be called any time; never fails.
+// standard error.  Never fails; call it with the scene's OpenGL context current, as it decodes
+// the packages again (their alerts held back) to find the damaged one.
 #pragma once
 
 #include "host/Settings.h"
@@ -11,5 +12,6 @@
 std::vector<std::string> SceneResourceFiles(const SETTINGS& settings, bool preview);
 
 // "\"c.qpk\" was not found in /dir/", else the first archive whose header, directory or lumps
-// are broken, else (the damage is inside an image or model) which files were checked.
+// are broken, else the first whose model or images do not decode, else which files were
+// checked.
 std::string DescribeSetupFailure(const std::string& dir, const SETTINGS& settings, bool preview);

@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr int kSnowImage = 6;       // the flake image handed to the world
-constexpr int kSceneImageCount = 7; // lumps 0..6; 1..6 are drawn
+constexpr int kSnowImage = 6; // the flake image handed to the world
 
 } // namespace
 

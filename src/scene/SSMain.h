@@ -17,6 +17,8 @@ struct Texture;
 
 // The scene texture package inside the resource directory.
 constexpr const char* kScenePackageName = "quillon.trinketry";
+// Images the scene needs from it: lumps 0..6 (1..6 are drawn).
+constexpr int kSceneImageCount = 7;
 
 // Longest bare file name that the scene (driver, world, sound) appends to `dataPath`.
 constexpr size_t kLongestSceneFileName = 17; // "quillon.trinketry"

@@ -1,7 +1,8 @@
 // Fault injection over the resource folder: each file of the baked data missing, empty,
 // truncated or with bytes flipped, then the headless program run on it.  It must neither crash
 // nor hang, must show the cleared screen or a picture, must say on standard error what failed
-// and where when the scene cannot run, and must leave the settings store byte-identical.
+// (naming the damaged file) and where when the scene cannot run, and must leave the settings
+// store byte-identical.
 //
 // The default is a short table of cases over the archives.  scripts/fault-inject.sh runs the
 // long version through these variables:
@@ -241,7 +242,7 @@ TEST_F(FaultInjection, DamagedResourcesNeitherCrashNorHangNorTouchTheStore) {
                 cases.push_back({f, k, seed + static_cast<unsigned>(cases.size()) * 7919u, ""});
     }
 
-    int failed = 0, sceneFailed = 0, unnamed = 0;
+    int failed = 0, sceneFailed = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         Damage& d = cases[i];
         // A fresh folder: links to the intact files, a damaged copy of one.
@@ -281,8 +282,7 @@ TEST_F(FaultInjection, DamagedResourcesNeitherCrashNorHangNorTouchTheStore) {
             if (!Contains(err, caseDir + "/"))
                 problems.push_back("standard error does not say where it looked");
             if (!Contains(err, "\"" + d.file + "\""))
-                ++unnamed; // counted in the summary: damage inside an image or model is reported
-                           // with the decoder's message and the folder, not the archive
+                problems.push_back("standard error does not name the damaged file");
         }
         if (ReadBytes(store) != storeBytes)
             problems.push_back("the settings store changed");
@@ -307,8 +307,8 @@ TEST_F(FaultInjection, DamagedResourcesNeitherCrashNorHangNorTouchTheStore) {
             WriteBytes(store, storeBytes);
     }
     std::printf("[ fault ] %zu cases over %zu file(s) in %s: %d failed checks, %d runs ended "
-                "with the cleared screen, %d of them without naming the damaged file\n",
-                cases.size(), files.size(), data.c_str(), failed, sceneFailed, unnamed);
+                "with the cleared screen\n",
+                cases.size(), files.size(), data.c_str(), failed, sceneFailed);
 }
 
 } // namespace
