@@ -27,6 +27,12 @@ cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target host_fault_tests tinselgrove tinselgrove-data \
     -j"${TG_BUILD_JOBS:-2}" >/dev/null
 
+# A sanitizer build runs as scripts/sanitize.sh runs it.
+if grep -q '^TG_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    source "$root/scripts/sanitizer-env.sh"
+    tg_sanitizer_env "$root"
+fi
+
 work=$build/fault-work
 mkdir -p "$work"
 rm -rf "$work/failed"

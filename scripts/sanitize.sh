@@ -19,18 +19,8 @@ cmake -S "$root" -B "$build" -DTG_SANITIZE=ON -DTG_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
 
-export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
-# EGL unloads the Mesa driver when the display is terminated, and memory that only the driver's
-# own globals still point to then looks leaked, with no name to suppress it by.  Loading the
-# driver up front keeps it mapped, so those blocks stay reachable and nothing needs hiding.
-dri=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
-if [[ -n $dri ]]; then
-    export LD_PRELOAD=$dri${LD_PRELOAD:+:$LD_PRELOAD}
-    export ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
-fi
+source "$root/scripts/sanitizer-env.sh"
+tg_sanitizer_env "$root"
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=1
