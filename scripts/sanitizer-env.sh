@@ -1,5 +1,6 @@
-# Sourced by the scripts that run sanitizer builds: the options they run under, leak suppressions
-# for the Mesa and EGL drivers (scripts/lsan.supp), and the driver loaded up front.
+# Sourced by the scripts that run sanitizer builds: the options they run under, the leak
+# suppressions for libraries' process-lifetime memory (scripts/lsan.supp), and the Mesa driver
+# loaded up front.
 #
 # EGL unloads the Mesa driver when the display is terminated, and memory that only the driver's
 # own globals still point to then looks leaked, with no name to suppress it by.  Loading the
