@@ -65,15 +65,18 @@ struct FileSource {
     }
 };
 
+enum class Info { Failed, Allocated, CutOff };
+
 // Reads the 6 info bytes, fills the texture's description and allocates its pixels.
 // `smallestBody` tells how many bytes the pixel data needs at least, so that an image that
-// cannot be in the source is refused before any memory is taken for it.
+// cannot be in the source is not given memory: CutOff then, with nothing shown, and the body
+// decoder reports the read that fails.
 template <class Source>
-bool ReadInfoAndAllocate(Texture* texture, Source& source,
+Info ReadInfoAndAllocate(Texture* texture, Source& source,
                          uint64_t (*smallestBody)(uint64_t pixels, uint32_t bytesPerPixel)) {
     if (!source.Read(tga.header, sizeof tga.header)) {
         Fail("Could not read info header");
-        return false;
+        return Info::Failed;
     }
     texture->width = tga.header[0] + 256u * tga.header[1];
     texture->height = tga.header[2] + 256u * tga.header[3];
@@ -85,7 +88,7 @@ bool ReadInfoAndAllocate(Texture* texture, Source& source,
     if (texture->width == 0 || texture->height == 0 ||
         (texture->bitsPerPixel != 24 && texture->bitsPerPixel != 32)) {
         Fail("Invalid texture information");
-        return false;
+        return Info::Failed;
     }
     texture->format = texture->bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
     tga.bytesPerPixel = tga.Bpp / 8;
@@ -93,21 +96,19 @@ bool ReadInfoAndAllocate(Texture* texture, Source& source,
     const uint64_t imageSize = pixelCount * tga.bytesPerPixel;
     if (imageSize > std::numeric_limits<uint32_t>::max()) {
         Fail("Invalid texture information");
-        return false;
+        return Info::Failed;
     }
     tga.imageSize = static_cast<uint32_t>(imageSize);
     const uint64_t remaining = source.Remaining();
-    if (remaining != kUnknownRemaining && smallestBody(pixelCount, tga.bytesPerPixel) > remaining) {
-        Fail("Invalid texture information");
-        return false;
-    }
+    if (remaining != kUnknownRemaining && smallestBody(pixelCount, tga.bytesPerPixel) > remaining)
+        return Info::CutOff;
 
     texture->pixels.reset(new (std::nothrow) unsigned char[tga.imageSize]);
     if (!texture->pixels) {
         Fail("Could not allocate memory for image");
-        return false;
+        return Info::Failed;
     }
-    return true;
+    return Info::Allocated;
 }
 
 uint64_t UncompressedBody(uint64_t pixels, uint32_t bytesPerPixel) {
@@ -120,7 +121,10 @@ uint64_t SmallestRunLengthBody(uint64_t pixels, uint32_t bytesPerPixel) {
 }
 
 template <class Source> bool DecodeUncompressed(Texture* texture, Source& source) {
-    if (!ReadInfoAndAllocate(texture, source, UncompressedBody))
+    const Info info = ReadInfoAndAllocate(texture, source, UncompressedBody);
+    if (info == Info::CutOff)
+        Fail("Could not read image data");
+    if (info != Info::Allocated)
         return false;
     unsigned char* pixels = texture->pixels.get();
     if (!source.Read(pixels, tga.imageSize)) {
@@ -137,11 +141,13 @@ template <class Source> bool DecodeUncompressed(Texture* texture, Source& source
 }
 
 template <class Source> bool DecodeRunLength(Texture* texture, Source& source) {
-    if (!ReadInfoAndAllocate(texture, source, SmallestRunLengthBody))
+    const Info info = ReadInfoAndAllocate(texture, source, SmallestRunLengthBody);
+    if (info == Info::Failed)
         return false;
     const uint32_t bytesPerPixel = tga.bytesPerPixel;
     const uint32_t pixelCount = tga.Width * tga.Height;
     uint32_t written = 0;
+    // A cut-off image is walked without storing anything, to report the read that fails.
     unsigned char* out = texture->pixels.get();
     unsigned char scratch[4] = {0, 0, 0, 0};
 
@@ -154,12 +160,14 @@ template <class Source> bool DecodeRunLength(Texture* texture, Source& source) {
     auto put = [&]() {
         if (written == pixelCount)
             return false;
-        out[0] = scratch[2];
-        out[1] = scratch[1];
-        out[2] = scratch[0];
-        if (bytesPerPixel == 4)
-            out[3] = scratch[3];
-        out += bytesPerPixel;
+        if (out != nullptr) {
+            out[0] = scratch[2];
+            out[1] = scratch[1];
+            out[2] = scratch[0];
+            if (bytesPerPixel == 4)
+                out[3] = scratch[3];
+            out += bytesPerPixel;
+        }
         ++written;
         return true;
     };
@@ -184,6 +192,9 @@ template <class Source> bool DecodeRunLength(Texture* texture, Source& source) {
             }
         }
     } while (written < pixelCount);
+    // Fewer bytes than the shortest coding cannot fill the image; kept as a guard.
+    if (out == nullptr)
+        return fail("Could not read image data");
     return true;
 }
 

@@ -158,9 +158,17 @@ TEST_P(TGALoaderTest, ReportsEachShortOrInvalidPart) {
         {"size beyond 32 bits, rle", Concat(Header(65535, 65535, 32, true), {255, 1, 2, 3, 4}),
          "Invalid texture information"},
         {"pixels beyond the file", Concat(Header(2, 2, 24, false), Bytes(11, 1)),
-         "Invalid texture information"},
+         "Could not read image data"},
+        {"no pixel data", Header(2, 2, 24, false), "Could not read image data"},
+        {"huge image in a small file", Concat(Header(30000, 30000, 24, false), {1, 2, 3}),
+         "Could not read image data"},
+        {"no chunk at all", Header(2, 2, 24, true), "Could not read RLE header"},
         {"huge rle image in a small file", Concat(Header(30000, 30000, 24, true), {255, 1, 2, 3}),
-         "Invalid texture information"},
+         "Could not read RLE header"},
+        {"huge rle image, raw chunk cut", Concat(Header(30000, 30000, 24, true), {5, 1, 2, 3}),
+         "Could not read image data"},
+        {"huge rle image, run pixel cut", Concat(Header(30000, 30000, 24, true), {200, 1, 2}),
+         "Could not read from file"},
         {"no chunk header", Concat(Header(2, 1, 24, true), {128, 1, 2, 3}),
          "Could not read RLE header"},
         {"raw chunk pixel cut", Concat(Header(2, 1, 24, true), {1, 1, 2, 3, 4, 5}),
@@ -247,16 +255,16 @@ TEST(TGALoaderSourceTest, ReadsImagesStraightFromArchiveLumps) {
 
 #ifndef TG_UNDER_ASAN
 // In a death-test child: caps the address space at 1 GiB, loads `path` and exits with 0 when the
-// load failed with the one allocation alert and left no pixels.
-[[noreturn]] void LoadUnderCap(const std::string& path, bool fileFamily) {
+// load failed with the one alert `text` and left no pixels.
+[[noreturn]] void LoadUnderCap(const std::string& path, bool fileFamily,
+                               const char* text = "Could not allocate memory for image") {
     const rlimit cap = {1u << 30, 1u << 30};
     setrlimit(RLIMIT_AS, &cap);
     tgtest::CaptureMessages messages;
     Texture texture;
     std::ifstream stream(path, std::ios::binary);
     const bool ok = fileFamily ? LoadTGA(&texture, path.c_str()) : LoadTGA2(&texture, &stream);
-    const bool reported = messages.messages().size() == 1 &&
-                          messages.messages()[0].text == "Could not allocate memory for image" &&
+    const bool reported = messages.messages().size() == 1 && messages.messages()[0].text == text &&
                           messages.messages()[0].caption == "ERROR";
     std::_Exit(!ok && reported && !texture.pixels ? 0 : 1);
 }
@@ -275,6 +283,25 @@ TEST(TGALoaderSourceTest, ReportsPixelMemoryThatCannotBeHad) {
         SCOPED_TRACE(fileFamily ? "file" : "stream");
         EXPECT_EXIT(LoadUnderCap(dir.File("big.tga"), fileFamily), ::testing::ExitedWithCode(0),
                     "");
+    }
+#endif
+}
+
+// Images far larger than the memory allowed, cut off after a few bytes: the alert names the
+// read that fails, not the memory the image would have needed.
+TEST(TGALoaderSourceTest, CutOffImageTakesNoPixelMemory) {
+#ifdef TG_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the cap";
+#else
+    tgtest::TempDir dir;
+    dir.Write("raw.tga", Concat(Header(65535, 16384, 32, false), {1, 2, 3, 4}));
+    dir.Write("rle.tga", Concat(Header(65535, 16384, 32, true), {255, 1, 2, 3, 4}));
+    for (bool fileFamily : {false, true}) {
+        SCOPED_TRACE(fileFamily ? "file" : "stream");
+        EXPECT_EXIT(LoadUnderCap(dir.File("raw.tga"), fileFamily, "Could not read image data"),
+                    ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(LoadUnderCap(dir.File("rle.tga"), fileFamily, "Could not read RLE header"),
+                    ::testing::ExitedWithCode(0), "");
     }
 #endif
 }
