@@ -10,17 +10,6 @@
 
 namespace {
 
-// Every group's material must name a delivered texture, or be -1 (no material), so that
-// drawing with the package's textures never reads outside the array.
-bool MaterialsFit(const MS3D& model, uint32_t textureCount) {
-    for (int i = 0; i < model.numGroups; ++i) {
-        const int material = model.groups[i].materialIndex;
-        if (material != -1 && (material < 0 || static_cast<uint32_t>(material) >= textureCount))
-            return false;
-    }
-    return true;
-}
-
 // A model that ran on past the end of its lump took its last fields from other lumps.
 bool StayedInLump(RESFILE& archive, int lump) {
     const RESLUMP& entry = archive.directory[lump];
@@ -57,8 +46,6 @@ bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCo
         return false;
 
     const uint32_t count = archive.header.lumpCount - 1; // lump 0 exists: SeekLump(0) passed
-    if (!MaterialsFit(*model, count))
-        return false;
     *textureCount = static_cast<int>(count);
     *textures = new Texture[count];
 

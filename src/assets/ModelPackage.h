@@ -12,9 +12,9 @@
 // On an empty model.  Loads the model (not scaled, skeleton not set up) and builds its
 // textures: TGA lumps (type 1) and JPEG lumps (type 3), any other type left empty.  False when
 // `model` is none (nothing touched), the archive or the model does not load, a texture fails
-// (the TGA decoder shows its alert; JPEG failures are silent), the model reads past the end of
-// its lump, or a group names a material at or beyond the number of textures (-1, no
-// material, is allowed).
+// (the TGA decoder shows its alert; JPEG failures are silent), or the model reads past the
+// end of its lump.  Materials are not checked against the textures: whoever draws the model
+// with them does that (MS3D::MaterialsFit).
 bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCount);
 
 // Builds the TGA lumps (type 1) of a texture package; every other slot stays empty.  False

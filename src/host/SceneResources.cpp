@@ -36,6 +36,9 @@ bool Decodes(const std::string& path, const std::string& name) {
     } else {
         MS3D model;
         ok = LoadModel(path.c_str(), &model, &textures, &count);
+        // The sky and the sleigh are drawn with their textures; the city binds by material.
+        if (ok && name != "c.qpk")
+            ok = model.MaterialsFit(count);
     }
     delete[] textures;
     return ok;

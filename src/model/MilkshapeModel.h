@@ -148,12 +148,14 @@ class MS3D {
     // Every group in index order, one GL_TRIANGLES primitive each.
     void Render();
     // As Render, binding texture materialIndex (texture 0 of OpenGL for -1) before each
-    // group; `textures` must hold more entries than every group's materialIndex (LoadModel
-    // guarantees this).  With no array, the same as Render().
+    // group; `textures` must hold more entries than every group's materialIndex (whoever
+    // draws with an array checks MaterialsFit once).  With no array, the same as Render().
     void Render(Texture* textures);
     // One group; an index outside 0..numGroups-1 draws nothing and makes no OpenGL call.
     void DrawGroup(int group);
     void DrawGroup(int group, Texture* textures);
+    // True when every group's material is -1 (none) or names one of `textureCount` textures.
+    bool MaterialsFit(int textureCount) const;
 
     // ---- Data (as read; see the header comment for the invariants) ----
     uint16_t numVertices = 0;

@@ -28,6 +28,15 @@ void MS3D::BindGroupTexture(int group, Texture* textures) {
     glBindTexture(GL_TEXTURE_2D, material >= 0 ? textures[material].textureId : 0);
 }
 
+bool MS3D::MaterialsFit(int textureCount) const {
+    for (int i = 0; i < numGroups; ++i) {
+        const int material = groups[i].materialIndex;
+        if (material != -1 && (material < 0 || material >= textureCount))
+            return false;
+    }
+    return true;
+}
+
 void MS3D::Render() {
     for (int i = 0; i < numGroups; ++i)
         DrawGroupGeometry(i);

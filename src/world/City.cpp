@@ -102,7 +102,7 @@ bool ONECITY::Setup(SETTINGS* settings) {
     MS3D sky;
     const std::string skyPath = dataPath + "b1.qpk";
     int skyCount = 0;
-    if (!LoadModel(skyPath.c_str(), &sky, &skyTextures, &skyCount))
+    if (!LoadModel(skyPath.c_str(), &sky, &skyTextures, &skyCount) || !sky.MaterialsFit(skyCount))
         return false;
     sky.Scale(500.0f);
     skyList = glGenLists(1);

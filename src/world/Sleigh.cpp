@@ -30,7 +30,8 @@ bool ONESLEIGH::Setup(SETTINGS* settings) {
 
     const std::string path = std::string(settings->dataPath) + "s.qpk";
     int count = 0;
-    if (!LoadModel(path.c_str(), model, &textures, &count))
+    // Drawn with its textures: every material must name one of them.
+    if (!LoadModel(path.c_str(), model, &textures, &count) || !model->MaterialsFit(count))
         return false;
 
     model->Scale(0.5f);

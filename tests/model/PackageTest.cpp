@@ -183,7 +183,8 @@ TEST_F(Packages, UndecodableJPEGFailsSilently) {
 }
 
 TEST_F(Packages, SingleLumpModelGetsAnEmptyArray) {
-    ResWriter archive = ModelArchive(OneGroup(-1));
+    // Its group names a material, as every real model's groups do.
+    ResWriter archive = ModelArchive(OneGroup(0));
     MS3D model;
     ASSERT_TRUE(LoadModel(WriteModelPackage(archive).c_str(), &model, &textures, &count));
     EXPECT_EQ(count, 0);
@@ -220,19 +221,26 @@ TEST_F(Packages, CorruptTGAFailsAfterOneAlertKeepingEarlierTextures) {
     EXPECT_EQ(messages.messages()[0].caption, "Invalid Image");
 }
 
-TEST_F(Packages, MaterialsMustNameADeliveredTexture) {
+// Loading hands back whatever the package holds; whether the materials fit the textures is
+// asked by whoever draws the model with them.
+TEST_F(Packages, MaterialsAreCheckedWhenDrawnNotWhenLoaded) {
     struct Case {
         int8_t material;
-        bool loads;
-    } cases[] = {{-1, true}, {0, true}, {1, false}, {-2, false}};
+        int textures;
+        bool fits;
+    } cases[] = {{-1, 0, true},  {0, 0, false}, {0, 1, true}, {1, 1, false},
+                 {-2, 1, false}, {3, 4, true},  {4, 4, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.material) << " with " << c.textures);
         ResWriter archive = ModelArchive(OneGroup(c.material));
-        archive.AddLump(GreyTGA(1), kResLumpTGA, 0);
+        for (int i = 0; i < c.textures; ++i)
+            archive.AddLump(GreyTGA(1), kResLumpTGA, 0);
         MS3D model;
         delete[] textures;
         textures = nullptr;
-        EXPECT_EQ(LoadModel(WriteModelPackage(archive).c_str(), &model, &textures, &count), c.loads)
-            << int(c.material);
+        ASSERT_TRUE(LoadModel(WriteModelPackage(archive).c_str(), &model, &textures, &count));
+        EXPECT_EQ(count, c.textures);
+        EXPECT_EQ(model.MaterialsFit(count), c.fits);
     }
 }
 

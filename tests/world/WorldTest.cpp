@@ -164,6 +164,26 @@ TEST_F(World, FramesRenderInBothBackgroundsAndLeaveFogOff) {
     }
 }
 
+// The sky and the sleigh are drawn with their textures: a package with fewer textures than its
+// materials loads, but the world refuses it rather than bind past the array.
+TEST_F(World, ModelsDrawnWithTexturesNeedEveryMaterialsTexture) {
+    settings.BGTYPE = 1;
+    for (const char* name : {"b1.qpk", "s.qpk"}) {
+        SCOPED_TRACE(name);
+        MS3DModelDesc model;
+        worldtest::AddBoxGroup(&model, {{-1, -1, -1}, {1, 1, 1}, 0});
+        ASSERT_TRUE(worldtest::WritePackage(dir.File(name), model, 0));
+        MAINCLASS w;
+        EXPECT_FALSE(w.Setup(&settings, true));
+        w.Cleanup();
+        ASSERT_TRUE(worldtest::WriteSky(dir.path()));
+        ASSERT_TRUE(worldtest::WriteSleigh(dir.path()));
+        MAINCLASS whole;
+        EXPECT_TRUE(whole.Setup(&settings, true));
+        whole.Cleanup();
+    }
+}
+
 TEST_F(World, FailedSetupLeavesAPartialWorldThatCleansUp) {
     std::remove(dir.File("s.qpk").c_str());
     MAINCLASS w;

@@ -50,7 +50,8 @@ struct Loaded {
 };
 
 bool Load(const std::string& path, Loaded& l) {
-    if (!LoadModel(path.c_str(), l.model.get(), &l.textures, &l.count)) {
+    if (!LoadModel(path.c_str(), l.model.get(), &l.textures, &l.count) ||
+        !l.model->MaterialsFit(l.count)) {
         std::fprintf(stderr, "cannot load %s\n", path.c_str());
         return false;
     }
