@@ -69,9 +69,9 @@ class Reader {
         return true;
     }
     bool Vector(VECTOR3D* v) { return F32(&v->x) && F32(&v->y) && F32(&v->z); }
-    // A fixed-size name field, always terminated in memory.
+    // A fixed-size name field of size - 1 bytes, all kept, terminated in memory after them.
     bool Name(char* into, size_t size) {
-        if (!Bytes(into, size))
+        if (!Bytes(into, size - 1))
             return false;
         into[size - 1] = '\0';
         return true;

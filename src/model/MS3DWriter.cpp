@@ -57,8 +57,9 @@ bool Fail(std::string* error, const std::string& reason) {
     return false;
 }
 
+// A name may fill its whole field, without a terminator.
 bool NameFits(const std::string& text, size_t field) {
-    return text.size() < field && text.find('\0') == std::string::npos;
+    return text.size() <= field && text.find('\0') == std::string::npos;
 }
 
 bool Check(const MS3DModelDesc& m, std::string* error) {

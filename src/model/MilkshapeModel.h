@@ -3,7 +3,8 @@
 //
 // Conventions:
 // - Counts are u16 as in the file.  Every array is owned by the model (unique_ptr) and is
-//   none while empty.  Names are 32-byte fields; the loader always terminates them.
+//   none while empty.  Names keep every byte of their fixed-size file fields (32 or 128, a
+//   full field has no terminator) and one more byte, so that they are always terminated.
 // - The loader validates every index before the model is filled: vertex indices are below
 //   numVertices, group triangle indices below numTriangles, vertex joint indices -1 or below
 //   numJoints.  A model that fails any check (or ends early) is left empty.
@@ -46,14 +47,14 @@ struct MS3D_TRIANGLE {
 
 struct MS3D_GROUP {
     uint8_t flags = 0; // not interpreted
-    char name[kMS3DNameLength] = {};
+    char name[kMS3DNameLength + 1] = {};
     uint16_t numTriangles = 0;
     std::unique_ptr<uint16_t[]> triangleIndices; // numTriangles entries, or none
     int8_t materialIndex = -1; // material, and texture index in the model's package; -1 none
 };
 
 struct MS3D_MATERIAL {
-    char name[kMS3DNameLength] = {};
+    char name[kMS3DNameLength + 1] = {};
     float ambient[4] = {0, 0, 0, 0};
     float diffuse[4] = {0, 0, 0, 0};
     float specular[4] = {0, 0, 0, 0};
@@ -61,8 +62,8 @@ struct MS3D_MATERIAL {
     float shininess = 0;
     float transparency = 0;
     int8_t mode = 0;
-    char texture[kMS3DFileNameLength] = {};
-    char alphaMap[kMS3DFileNameLength] = {};
+    char texture[kMS3DFileNameLength + 1] = {};
+    char alphaMap[kMS3DFileNameLength + 1] = {};
 };
 
 struct MS3D_KEYFRAME {
@@ -72,9 +73,9 @@ struct MS3D_KEYFRAME {
 
 struct MS3D_JOINT {
     uint8_t flags = 0;
-    char name[kMS3DNameLength] = {};
-    char parentName[kMS3DNameLength] = {}; // empty for a root joint
-    VECTOR3D rotation;                     // Euler radians as read; degrees after InitialSetup
+    char name[kMS3DNameLength + 1] = {};
+    char parentName[kMS3DNameLength + 1] = {}; // empty for a root joint
+    VECTOR3D rotation;                         // Euler radians as read; degrees after InitialSetup
     VECTOR3D position;
     uint16_t numRotationKeys = 0;
     uint16_t numTranslationKeys = 0;

@@ -47,6 +47,21 @@ TEST_F(TwoJoint, SkeletonIsBuiltFromTheJointRecords) {
     ExpectNear(m.vertices[2].position, 2, 2, 2, "free vertex");
 }
 
+// Names are compared over all 32 bytes: the last one tells these two roots apart.
+TEST(Skeleton, ParentNamesDifferingOnlyInTheLastByteDoNotMatch) {
+    MS3DModelDesc d = TwoJointModel();
+    MS3DModelDesc::Joint second = d.joints[0];
+    d.joints[0].name = std::string(31, 'j') + "1";
+    second.name = std::string(31, 'j') + "2";
+    d.joints[1].parentName = second.name;
+    d.joints.insert(d.joints.begin() + 1, second);
+    MS3D m;
+    ASSERT_TRUE(LoadBytes(&m, Encode(d)));
+    m.InitialSetup();
+    EXPECT_EQ(m.skeleton[1].parent, -1);
+    EXPECT_EQ(m.skeleton[2].parent, 1);
+}
+
 TEST(Skeleton, BindRotationTurnsIntoDegreesAndUnknownParentMakesARoot) {
     MS3DModelDesc d = TwoJointModel();
     d.joints[0].rotation = {0, 0, kHalfPi};

@@ -154,15 +154,24 @@ TEST(MS3DLoad, MissingFileFails) {
     ExpectEmpty(m);
 }
 
-TEST(MS3DLoad, UnterminatedNamesAreTerminated) {
-    MS3DModelDesc d;
-    d.groups.push_back({"g", {}, -1});
-    std::vector<unsigned char> bytes = Encode(d);
-    const size_t nameStart = 14 + 2 + 2 + 2 + 1;
-    std::memset(&bytes[nameStart], 'x', 32);
+// Full fields have no terminator: every byte is a character of the name.
+TEST(MS3DLoad, FullLengthNamesKeepEveryCharacter) {
+    MS3DModelDesc d = TwoJointModel();
+    d.groups[0].name = std::string(31, 'g') + "G";
+    d.materials.push_back({std::string(32, 'm')});
+    d.materials[0].texture = std::string(128, 't');
+    d.materials[0].alphaMap = std::string(127, 'a') + "A";
+    d.joints[0].name = std::string(32, 'r');
+    d.joints[1].parentName = d.joints[0].name;
     MS3D m;
-    ASSERT_TRUE(LoadBytes(&m, bytes));
-    EXPECT_EQ(std::strlen(m.groups[0].name), 31u);
+    ASSERT_TRUE(LoadBytes(&m, Encode(d)));
+    EXPECT_EQ(std::string(m.groups[0].name), d.groups[0].name);
+    EXPECT_EQ(std::string(m.materials[0].name), d.materials[0].name);
+    EXPECT_EQ(std::string(m.materials[0].texture), d.materials[0].texture);
+    EXPECT_EQ(std::string(m.materials[0].alphaMap), d.materials[0].alphaMap);
+    EXPECT_EQ(std::string(m.joints[0].name), d.joints[0].name);
+    EXPECT_EQ(std::string(m.joints[1].parentName), d.joints[0].name);
+    EXPECT_EQ(Encode(DescribeMS3D(m)), Encode(d));
 }
 
 TEST(MS3DLoad, GroupWithoutTrianglesAndModelWithoutJoints) {
@@ -221,7 +230,7 @@ TEST(MS3DWriter, RefusesWhatTheLoaderWouldReject) {
         {"vertex joint", [](MS3DModelDesc& d) { d.vertices[0].jointIndex = 2; }},
         {"triangle vertex", [](MS3DModelDesc& d) { d.triangles[0].vertexIndices[1] = 3; }},
         {"group triangle", [](MS3DModelDesc& d) { d.groups[0].triangles = {1}; }},
-        {"group name", [](MS3DModelDesc& d) { d.groups[0].name = std::string(32, 'g'); }},
+        {"group name", [](MS3DModelDesc& d) { d.groups[0].name = std::string(33, 'g'); }},
         {"joint name", [](MS3DModelDesc& d) { d.joints[0].name = std::string(40, 'j'); }},
         {"vertex count", [](MS3DModelDesc& d) { d.vertices.resize(65536); }},
     };
