@@ -48,6 +48,35 @@ TEST(FluidMidi, TracksEndingAtBeats96And120GiveLength124) {
     carols.Release(true);
 }
 
+// The length is taken over every track, wherever the longest one stands, tracks without notes
+// (only a name, or nothing) leaving it alone: each file of tracks ending at 96 and 120 gives 124.
+TEST(FluidMidi, LengthIsTheLatestEndOverSeveralTracks) {
+    const uint32_t q = 96;
+    const std::vector<std::vector<int>> files = {
+        {120, 96}, {96, 120}, {50, 120, 96, 0}, {0, 96, 110, 120, 100, 64}, {120, 120, 96}};
+    tgtest::TempDir dir;
+    for (const std::vector<int>& ends : files) {
+        SCOPED_TRACE(testing::PrintToString(ends));
+        std::vector<MidiTrackWriter> tracks(1);
+        tracks[0].Tempo(0, 1200);
+        for (int end : ends) {
+            MidiTrackWriter& t = tracks.emplace_back();
+            const int channel = static_cast<int>(tracks.size() - 2);
+            if (end > 0)
+                t.Note(q * 2, q * (end - 2), channel, 60 + channel, 100);
+            else
+                t.Name(0, "empty");
+        }
+        std::string error;
+        ASSERT_TRUE(SaveFile(dir.File("t.mid"), EncodeMidiFile(tracks, q), error)) << error;
+        CarolPlayer carols(SilentService);
+        ASSERT_TRUE(carols.playMidi(dir.File("t.mid").c_str()));
+        EXPECT_DOUBLE_EQ(carols.sequenceLength, 124.0);
+        EXPECT_EQ(carols.sequence->TrackCount(), static_cast<int>(ends.size() + 1));
+        carols.Release(true);
+    }
+}
+
 TEST(FluidMidi, LoadFailuresReturnFalse) {
     tgtest::TempDir dir;
     dir.Write("bad.mid", std::string("MThd but nothing after it"));
