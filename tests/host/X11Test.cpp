@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -94,6 +95,9 @@ class Xvfb {
     pid_t pid_ = -1;
     std::string name_;
 };
+
+// Each way of the full-screen program's fade (to black, back).
+constexpr double kFadeSeconds = 0.5;
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -327,7 +331,7 @@ TEST_F(X11Test, FullScreenCoversTheDisplayAndEndsOnMouseMotion) {
     EXPECT_TRUE(c->Running());
     XWarpPointer(dpy.get(), None, root, 0, 0, 0, 0, 400, 300);
     XSync(dpy.get(), False);
-    EXPECT_TRUE(c->Wait(1.0));
+    EXPECT_TRUE(c->Wait(1.0 + 2 * kFadeSeconds)) << "ends after fading to black and back";
     EXPECT_EQ(c->status(), 0) << c->Stderr();
 }
 
@@ -357,7 +361,7 @@ TEST_F(X11Test, FullScreenEndsOnAKeyAndOnAClickLeavingTheStoreAlone) {
             PressKey(dpy.get(), XK_space);
         else
             Click(dpy.get());
-        EXPECT_TRUE(c->Wait(1.0)) << (input == 0 ? "key" : "click");
+        EXPECT_TRUE(c->Wait(1.0 + 2 * kFadeSeconds)) << (input == 0 ? "key" : "click");
         EXPECT_EQ(c->status(), 0) << c->Stderr();
         EXPECT_EQ(ReadBytes(dir.File("config/tinselgrove/wqGlimmerbaySS.ini")), store);
     }
@@ -378,6 +382,130 @@ TEST_F(X11Test, AWindowIgnoresMotionAndClicksAndEndsOnEscape) {
     PressKey(dpy.get(), XK_Escape);
     EXPECT_TRUE(c->Wait(1.0));
     EXPECT_EQ(c->status(), 0) << c->Stderr();
+}
+
+// The display's colour ramps (every CRTC's red, green and blue, one after the other).
+std::vector<unsigned short> Ramps(Display* d) {
+    std::vector<unsigned short> all;
+    XRRScreenResources* r = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    for (int i = 0; r && i < r->ncrtc; ++i) {
+        XRRCrtcGamma* g = XRRGetCrtcGamma(d, r->crtcs[i]);
+        if (!g)
+            continue;
+        for (unsigned short* ramp : {g->red, g->green, g->blue})
+            all.insert(all.end(), ramp, ramp + g->size);
+        XRRFreeGamma(g);
+    }
+    if (r)
+        XRRFreeScreenResources(r);
+    return all;
+}
+
+// Sets straight ramps (Xvfb starts with all zeros, which no fade would change).
+void SetStraightRamps(Display* d) {
+    XRRScreenResources* r = XRRGetScreenResourcesCurrent(d, DefaultRootWindow(d));
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->ncrtc, 0);
+    for (int i = 0; i < r->ncrtc; ++i) {
+        const int size = XRRGetCrtcGammaSize(d, r->crtcs[i]);
+        ASSERT_GT(size, 1);
+        XRRCrtcGamma* g = XRRAllocGamma(size);
+        for (int k = 0; k < size; ++k)
+            g->red[k] = g->green[k] = g->blue[k] =
+                static_cast<unsigned short>(65535.0 * k / (size - 1) + 0.5);
+        XRRSetCrtcGamma(d, r->crtcs[i], g);
+        XRRFreeGamma(g);
+    }
+    XRRFreeScreenResources(r);
+    XSync(d, False);
+}
+
+// The brightest entry of the ramps as a share of full brightness.
+double Brightness(const std::vector<unsigned short>& ramps) {
+    return ramps.empty() ? 0.0 : *std::max_element(ramps.begin(), ramps.end()) / 65535.0;
+}
+
+// Samples the brightness until `done` holds or `seconds` pass; the lowest seen.
+template <class Done> double LowestUntil(Display* d, double seconds, Done done) {
+    double lowest = 1.0;
+    const double end = Now() + seconds;
+    do {
+        lowest = std::min(lowest, Brightness(Ramps(d)));
+        if (done())
+            break;
+        usleep(10000);
+    } while (Now() < end);
+    return lowest;
+}
+
+TEST_F(X11Test, FullScreenFadesToBlackAndBackWhenItStartsAndWhenItEnds) {
+    Display* d = dpy.get();
+    SetStraightRamps(d);
+    const std::vector<unsigned short> straight = Ramps(d);
+    const Window root = DefaultRootWindow(d);
+    XWarpPointer(d, None, root, 0, 0, 0, 0, 300, 200);
+    XSync(d, False);
+    auto c = Start({"--no-sound"});
+    // To black before the screens are taken, back up once the scene shows.
+    RgbImage img;
+    Window w = 0;
+    const double lowest = LowestUntil(d, 20.0, [&] {
+        if (!w)
+            w = FindWindow("Tinselgrove", 0.0);
+        return w && Ramps(d) == straight && Grab(w).DistinctColours() > SceneColours();
+    });
+    ASSERT_NE(w, 0u) << c->Stderr();
+    EXPECT_LT(lowest, 0.05) << "the display did not go dark";
+    EXPECT_EQ(Ramps(d), straight) << "the scene is not shown at full brightness";
+    EXPECT_TRUE(WaitForScene(w, SceneColours(), 10.0, img)) << c->Stderr();
+    usleep(300000);
+    EXPECT_EQ(Ramps(d), straight);
+
+    // Moving the mouse ends it: to black, then the desktop comes back as it was.
+    XWarpPointer(d, None, root, 0, 0, 0, 0, 400, 300);
+    XSync(d, False);
+    const double start = Now();
+    const double lowestAtEnd = LowestUntil(d, 10.0, [&] { return !c->Running(); });
+    const double took = Now() - start;
+    EXPECT_EQ(c->status(), 0) << c->Stderr();
+    EXPECT_LT(lowestAtEnd, 0.05) << "the end did not go dark";
+    EXPECT_GT(took, 2 * kFadeSeconds * 0.8);
+    EXPECT_LT(took, 1.0 + 2 * kFadeSeconds);
+    EXPECT_EQ(Ramps(d), straight) << "the ramps did not come back exactly";
+}
+
+// SIGTERM asks for a prompt end: the ramps go straight back to what they were.
+TEST_F(X11Test, FullScreenEndedBySigtermPutsTheRampsBackAtOnce) {
+    Display* d = dpy.get();
+    SetStraightRamps(d);
+    const std::vector<unsigned short> straight = Ramps(d);
+    auto c = Start({"--no-sound"});
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+    EXPECT_EQ(Ramps(d), straight);
+}
+
+TEST_F(X11Test, AWindowAndThePreviewLeaveTheRampsAlone) {
+    Display* d = dpy.get();
+    SetStraightRamps(d);
+    const std::vector<unsigned short> straight = Ramps(d);
+    const std::vector<std::string> modes[] = {{"--window", "320x240"}, {"--preview"}};
+    for (const std::vector<std::string>& mode : modes) {
+        SCOPED_TRACE(mode[0]);
+        const bool preview = mode[0] == "--preview";
+        auto c = Start(mode);
+        Window w = 0;
+        const double lowest = LowestUntil(d, 20.0, [&] {
+            if (!w)
+                w = FindWindow(preview ? "Tinselgrove preview" : "Tinselgrove", 0.0);
+            return w && Grab(w).DistinctColours() > SceneColours();
+        });
+        ASSERT_NE(w, 0u) << c->Stderr();
+        EXPECT_EQ(lowest, 1.0);
+        TerminateAndTime(*c);
+        EXPECT_EQ(Ramps(d), straight);
+    }
 }
 
 TEST_F(X11Test, FullScreenEndsOnSigint) {

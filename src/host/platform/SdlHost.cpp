@@ -1,11 +1,13 @@
 // SDL2 backend: displays, windows, one OpenGL context per window, input events.
 #include "host/HostLoop.h"
 #include "host/platform/Backends.h"
+#include "host/platform/ScreenGamma.h"
 
 #include "diag/Diag.h"
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -149,6 +151,12 @@ int RunOnScreens(HostRun& run) {
     std::vector<Screen> screens;
     std::string error;
 
+    // Taking the screens over and giving them back, the full-screen run fades the whole display
+    // to black and back, as a screen saver does; a window or the preview leave it alone.
+    std::unique_ptr<ScreenGamma> gamma = fullScreen ? ScreenGamma::Open() : nullptr;
+    if (gamma)
+        gamma->FadeTo(0.0, kGammaFadeSeconds);
+
     if (fullScreen) {
         const int count = SDL_GetNumVideoDisplays();
         if (count < 1)
@@ -204,6 +212,8 @@ int RunOnScreens(HostRun& run) {
 
     InputWatch input(fullScreen);
     TickPacer pacer;
+    using FadeClock = std::chrono::steady_clock;
+    FadeClock::time_point fadeInStart{}; // set once the first frames are shown
     bool running = true;
     while (running && !StopRequested()) {
         SDL_Event e;
@@ -224,8 +234,21 @@ int RunOnScreens(HostRun& run) {
         for (Screen& s : screens)
             if (s.view->isAnimating())
                 s.view->animateOneFrame();
+        if (gamma && gamma->level() < 1.0) {
+            const FadeClock::time_point now = FadeClock::now();
+            if (fadeInStart == FadeClock::time_point{})
+                fadeInStart = now;
+            gamma->SetLevel(std::chrono::duration<double>(now - fadeInStart).count() /
+                            kGammaFadeSeconds);
+        }
         pacer.Wait();
     }
+
+    // Ended by the user: to black while the scene still shows, then back to the desktop.  A
+    // signal asks for a prompt end: the ramps go straight back.
+    const bool fadeOut = gamma && !StopRequested();
+    if (fadeOut)
+        gamma->FadeTo(0.0, kGammaFadeSeconds);
 
     // Stop every view, then destroy each before its window and context.
     for (Screen& s : screens)
@@ -233,6 +256,10 @@ int RunOnScreens(HostRun& run) {
     for (Screen& s : screens) {
         s.view.reset();
         s.surface.reset();
+    }
+    if (fadeOut) {
+        SDL_PumpEvents(); // the windows leave the screen before it lights up again
+        gamma->FadeTo(1.0, kGammaFadeSeconds);
     }
     return 0;
 }
