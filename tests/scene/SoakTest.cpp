@@ -216,6 +216,7 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     long beyondHeapFirstHalf = 0, beyondHeapLastHalf = 0; // RSS less heap: highest per half
     double trimMaxMs = 0.0;
     long heapFloorEarly = -1, heapFloorLate = -1; // lowest heap in use, 2nd and 4th quarter
+    long minuteHeapFloor = -1;                    // lowest heap in use this scene minute
     std::vector<Sample> timeline;
     timeline.reserve(static_cast<size_t>(seconds / 60) + 2);
     const auto start = std::chrono::steady_clock::now();
@@ -259,8 +260,18 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
                 heapFloorEarly = heap;
             if (checkHeap && g > 3 * quarterFrame && (heapFloorLate < 0 || heap < heapFloorLate))
                 heapFloorLate = heap;
-            if (minute)
+            minuteHeapFloor = minuteHeapFloor < 0 ? heap : std::min(minuteHeapFloor, heap);
+            if (minute) {
                 timeline.push_back({g / minuteFrame, rss, heap});
+                // As it goes, so that a long run shows its course while it lasts.
+                std::printf("[ soak ] %s minute %ld: RSS %ld KiB, heap in use %ld KiB (lowest "
+                            "this minute %ld), wall %.0f s\n",
+                            c.name, g / minuteFrame, rss, heap, minuteHeapFloor,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                                .count());
+                std::fflush(stdout);
+                minuteHeapFloor = -1;
+            }
         }
     }
     glFinish();
