@@ -2,8 +2,6 @@
 // "double", in which case inputs are widened and each component is rounded once at the end.
 #include "maths/NiftyMaths.h"
 
-#include "scene/Misc.h"
-
 #include <cmath>
 
 namespace {
@@ -25,6 +23,21 @@ float WrapDegrees(float degrees) {
 }
 
 } // namespace
+
+// ---- Value helpers ----
+
+VECTOR3D MakePoint(float x, float y, float z) {
+    return VECTOR3D(x, y, z);
+}
+
+double clamp(double value, double low, double high) {
+    // The step is high itself, not high - low: with low 0 this is a plain wrap.
+    while (low > value)
+        value += high;
+    while (value >= high)
+        value -= high;
+    return value;
+}
 
 // ---- VECTOR3D members ----
 

@@ -67,6 +67,13 @@ struct QUAT {
     bool IsEqualTo(QUAT q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
 };
 
+// ---- Value helpers, also the scene's ----
+VECTOR3D MakePoint(float x, float y, float z);
+// Wraps value by steps of high: adds high while low > value, then subtracts high while
+// value >= high.  With low 0 this brings an angle into [0, high).  Needs a finite value and
+// high > 0; never fails.
+double clamp(double value, double low, double high);
+
 // ---- Vectors (single precision unless stated) ----
 VECTOR3D AddVectors(VECTOR3D a, VECTOR3D b);
 VECTOR3D SubtractVectors(VECTOR3D a, VECTOR3D b);

@@ -1,4 +1,5 @@
-add_library(tg_maths STATIC ${CMAKE_CURRENT_LIST_DIR}/NiftyMaths.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/Frustum.cpp)
-# The angle extraction wraps with the shared clamp helper; the frustum reads GL state.
-target_link_libraries(tg_maths PUBLIC tg_misc tg_gl)
+add_library(tg_maths STATIC ${CMAKE_CURRENT_LIST_DIR}/NiftyMaths.cpp)
+# The lowest layer: nothing of the project, and no OpenGL.
+# The frustum reads GL state, so it is a library of its own.
+add_library(tg_frustum STATIC ${CMAKE_CURRENT_LIST_DIR}/Frustum.cpp)
+target_link_libraries(tg_frustum PUBLIC tg_maths tg_gl)

@@ -7,25 +7,12 @@ double frameRate = 0.0;
 double lastcountTime = 0.0;
 int lastcountFrame = 0;
 
-VECTOR3D MakePoint(float x, float y, float z) {
-    return VECTOR3D(x, y, z);
-}
-
 COLOUR MakeColour(float r, float g, float b, float a) {
     return COLOUR{r, g, b, a};
 }
 
 point2d Make2DPoint(float x, float y) {
     return point2d{x, y};
-}
-
-double clamp(double value, double low, double high) {
-    // The step is high itself, not high - low: with low 0 this is a plain wrap.
-    while (low > value)
-        value += high;
-    while (value >= high)
-        value -= high;
-    return value;
 }
 
 void CalcFrameRate(double now) {

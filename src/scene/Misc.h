@@ -1,5 +1,6 @@
-// Small helpers shared by the scene, world, model and maths code: value builders, the angle
-// wrap, the frame-rate bookkeeping and the scene-wide light and fog set-up.
+// Small helpers shared by the scene, world and model code: value builders, the frame-rate
+// bookkeeping and the scene-wide light and fog set-up.  MakePoint and the angle wrap clamp
+// come with the maths header, which the maths code uses too.
 #pragma once
 
 #include "maths/NiftyMaths.h"
@@ -25,14 +26,8 @@ extern double lastcountTime;
 extern int lastcountFrame;
 
 // Pure value builders: any time, any thread.
-VECTOR3D MakePoint(float x, float y, float z);
 COLOUR MakeColour(float r, float g, float b, float a);
 point2d Make2DPoint(float x, float y);
-
-// Wraps value by steps of high: adds high while low > value, then subtracts high while
-// value >= high.  With low 0 this brings an angle into [0, high).  Needs a finite value and
-// high > 0; never fails.
-double clamp(double value, double low, double high);
 
 // Updates frameRate from fCount at most every 0.25 s of `now` (seconds); does nothing
 // before now reaches 0.25.  Main thread only.
