@@ -4,8 +4,8 @@
 #pragma once
 
 #include "host/MidiService.h"
-#include "host/Settings.h"
 #include "host/ViewScene.h"
+#include "world/Settings.h"
 
 #include <functional>
 #include <future>

@@ -3,7 +3,7 @@
 // all come from it; the store's own key table gives the defaults, and a test checks they agree.
 #pragma once
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <cstdint>
 #include <optional>

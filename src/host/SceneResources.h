@@ -3,7 +3,7 @@
 // the packages again (their alerts held back) to find the damaged one.
 #pragma once
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <string>
 #include <vector>

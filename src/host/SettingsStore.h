@@ -11,7 +11,7 @@
 // load, apply one-run overrides in memory, and never write them.
 #pragma once
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,10 +7,10 @@
 // time), startAnimation, animateOneFrame once per tick, stopAnimation, destroy.
 #pragma once
 
-#include "host/Settings.h"
 #include "host/ViewPlatform.h"
 #include "host/ViewScene.h"
 #include "scene/FrameClock.h"
+#include "world/Settings.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // (SsMainScene.h).  Call order and contracts are SSMAIN's.
 #pragma once
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <string>
 

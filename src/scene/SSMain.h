@@ -6,8 +6,8 @@
 // the main thread.  The settings record is borrowed and must outlive the scene.
 #pragma once
 
-#include "host/Settings.h"
 #include "scene/Misc.h"
+#include "world/Settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include "world/City.h"
 
 #include "assets/ModelPackage.h"
-#include "host/Settings.h"
 #include "world/Release.h"
+#include "world/Settings.h"
 
 #include <GL/gl.h>
 

@@ -2,10 +2,10 @@
 // schedule, drawing in a fixed order, and clean-up.
 #include "world/MainClass.h"
 
-#include "host/Settings.h"
 #include "sound/Sound.h"
 #include "world/City.h"
 #include "world/Release.h"
+#include "world/Settings.h"
 #include "world/Sleigh.h"
 #include "world/Snow.h"
 #include "world/WorldMaths.h"

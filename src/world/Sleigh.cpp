@@ -2,7 +2,7 @@
 #include "world/Sleigh.h"
 
 #include "assets/ModelPackage.h"
-#include "host/Settings.h"
+#include "world/Settings.h"
 #include "world/WorldMaths.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 // out at its faces and re-born inside it, drawn as camera-facing squares from one vertex array.
 #include "world/Snow.h"
 
-#include "host/Settings.h"
 #include "world/Camera.h"
 #include "world/MainClass.h"
+#include "world/Settings.h"
 #include "world/Sleigh.h"
 #include "world/WorldMaths.h"
 

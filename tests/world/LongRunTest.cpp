@@ -8,7 +8,7 @@
 #include "world/Sleigh.h"
 #include "world/Snow.h"
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

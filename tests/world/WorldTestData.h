@@ -34,9 +34,9 @@ bool WriteSounds(const std::string& dir, const std::string& skip = "");
 
 } // namespace worldtest
 
-#include "host/Settings.h"
 #include "world/City.h"
 #include "world/MainClass.h"
+#include "world/Settings.h"
 #include "world/Sleigh.h"
 
 namespace worldtest {

@@ -6,7 +6,7 @@
 // outlive the sheet.
 #pragma once
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <gtk/gtk.h>
 
