@@ -4,12 +4,11 @@
 // the jump crosses: the decoder below holds only plain C state between setjmp and the end.
 #include "assets/JPGLoader.h"
 
-#include <GL/gl.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -84,7 +83,7 @@ bool DecodeRGB(const unsigned char* data, unsigned long length,
 
 } // namespace
 
-bool BuildJPGTexture(Texture* texture, void* data, long length, int alphaMode) {
+bool DecodeJPG(Texture* texture, const void* data, long length) {
     if (!texture || !data || length <= 0)
         return false;
     std::unique_ptr<unsigned char[]> pixels;
@@ -92,14 +91,10 @@ bool BuildJPGTexture(Texture* texture, void* data, long length, int alphaMode) {
     if (!DecodeRGB(static_cast<const unsigned char*>(data), static_cast<unsigned long>(length),
                    &pixels, &width, &height))
         return false;
-
-    texture->format = GL_RGB;
+    texture->format = kTextureRGB;
     texture->bitsPerPixel = 24;
     texture->width = width;
     texture->height = height;
     texture->pixels = std::move(pixels);
-    if (BuildTexture(texture, alphaMode))
-        return true;
-    texture->pixels.reset(); // nothing of a failed build stays behind
-    return false;
+    return true;
 }

@@ -2,8 +2,6 @@
 
 #include "diag/Diag.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -90,7 +88,7 @@ Info ReadInfoAndAllocate(Texture* texture, Source& source,
         Fail("Invalid texture information");
         return Info::Failed;
     }
-    texture->format = texture->bitsPerPixel == 24 ? GL_RGB : GL_RGBA;
+    texture->format = texture->bitsPerPixel == 24 ? kTextureRGB : kTextureRGBA;
     tga.bytesPerPixel = tga.Bpp / 8;
     const uint64_t pixelCount = uint64_t(tga.Width) * tga.Height;
     const uint64_t imageSize = pixelCount * tga.bytesPerPixel;

@@ -1,24 +1,28 @@
 #include "assets/Texture.h"
 
-#include <GL/gl.h>
-
-#include <algorithm>
-#include <new>
 #include <utility>
 
 namespace {
+
+// Set by the first build: only a built texture holds a name, so decoding alone needs no
+// OpenGL.
+TextureNameRelease releaseName = nullptr;
 
 // Name 0 is never a real texture; skipping the call also keeps destruction safe without a
 // current context for textures that were never built.
 void DeleteName(uint32_t& textureId) {
     if (textureId != 0) {
-        GLuint name = textureId;
-        glDeleteTextures(1, &name);
+        if (releaseName)
+            releaseName(textureId);
         textureId = 0;
     }
 }
 
 } // namespace
+
+void SetTextureNameRelease(TextureNameRelease release) {
+    releaseName = release;
+}
 
 Texture::~Texture() {
     DeleteName(textureId);
@@ -39,92 +43,4 @@ Texture& Texture::operator=(Texture&& other) noexcept {
         format = other.format;
     }
     return *this;
-}
-
-namespace {
-
-uint64_t PixelCount(const Texture& t) {
-    return uint64_t(t.width) * t.height;
-}
-
-// Generates and binds the texture name, uploads `rgba` and sets the fixed sampling state.
-void Upload(Texture* texture, const unsigned char* rgba) {
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, static_cast<GLsizei>(texture->width),
-                 static_cast<GLsizei>(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-}
-
-void GenerateAndBind(Texture* texture) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    texture->textureId = name;
-    glBindTexture(GL_TEXTURE_2D, name);
-}
-
-} // namespace
-
-bool BuildTexture(Texture* texture, int alphaMode) {
-    if (texture == nullptr || !texture->pixels)
-        return false;
-    const unsigned stride = texture->format == GL_RGBA ? 4 : 3;
-    const unsigned char* src = texture->pixels.get();
-    const unsigned char key[3] = {src[0], src[1], src[2]};
-
-    GenerateAndBind(texture);
-
-    const uint64_t count = PixelCount(*texture);
-    std::unique_ptr<unsigned char[]> rgba(new (std::nothrow) unsigned char[count * 4]);
-    if (!rgba)
-        return false;
-
-    for (uint64_t i = 0; i < count; ++i) {
-        const unsigned char* s = src + i * stride;
-        unsigned char* d = rgba.get() + i * 4;
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        if (texture->format == GL_RGBA)
-            d[3] = s[3];
-        else if (alphaMode == 1)
-            d[3] = (s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) ? 0 : 255;
-        else if (alphaMode == 2)
-            d[3] = std::max(s[0], std::max(s[1], s[2]));
-        else
-            d[3] = 255;
-    }
-
-    Upload(texture, rgba.get());
-    texture->pixels.reset();
-    return true;
-}
-
-bool BuildTGATextureWithAlpha(Texture* colour, Texture* alpha) {
-    // The mask is read pixel for pixel alongside the colour image, so it must cover it.
-    if (colour == nullptr || alpha == nullptr || !colour->pixels || !alpha->pixels ||
-        PixelCount(*alpha) < PixelCount(*colour))
-        return false;
-
-    GenerateAndBind(colour);
-
-    const uint64_t count = PixelCount(*colour);
-    std::unique_ptr<unsigned char[]> rgba(new (std::nothrow) unsigned char[count * 4]);
-    if (!rgba)
-        return false;
-
-    const unsigned char* src = colour->pixels.get();
-    const unsigned char* mask = alpha->pixels.get();
-    for (uint64_t i = 0; i < count; ++i) {
-        unsigned char* d = rgba.get() + i * 4;
-        d[0] = src[i * 3];
-        d[1] = src[i * 3 + 1];
-        d[2] = src[i * 3 + 2];
-        d[3] = mask[i * 3];
-    }
-
-    Upload(colour, rgba.get());
-    colour->pixels.reset();
-    return true;
 }

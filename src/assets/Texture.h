@@ -1,8 +1,13 @@
-// A decoded image and the OpenGL texture built from it.
+// A decoded image and the OpenGL texture built from it.  The record and the decoders need no
+// OpenGL; building (TextureBuild.cpp, library tg_texture) does.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+// The layouts of `pixels`, as OpenGL names them (GL_RGB, GL_RGBA).
+constexpr uint32_t kTextureRGB = 0x1907;
+constexpr uint32_t kTextureRGBA = 0x1908;
 
 struct Texture {
     Texture() = default;
@@ -21,8 +26,12 @@ struct Texture {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t textureId = 0; // OpenGL texture name, 0 when none
-    uint32_t format = 0;    // GL_RGB (0x1907) or GL_RGBA (0x1908): layout of `pixels`
+    uint32_t format = 0;    // kTextureRGB or kTextureRGBA: layout of `pixels`
 };
+
+// How a texture's OpenGL name is deleted when the record goes; the builders set it.
+using TextureNameRelease = void (*)(uint32_t textureId);
+void SetTextureNameRelease(TextureNameRelease release);
 
 // With the OpenGL context current, on a loaded texture.  Makes a four-component GL texture
 // from `pixels` (alpha mode 1 = colour key on the bottom-left pixel, 2 = brightness, else

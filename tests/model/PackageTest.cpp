@@ -2,6 +2,7 @@
 // archives, TGA images and JPEG data made by libjpeg.
 #include "CaptureMessages.h"
 #include "HeadlessGL.h"
+#include "MakeJPEG.h"
 #include "ModelFixtures.h"
 #include "TempDir.h"
 
@@ -19,36 +20,9 @@
 #include <memory>
 
 using namespace modeltest;
+using tgtest::MakeJPEG;
 
 namespace {
-
-// Compresses `pixels` (top row first, `components` bytes per pixel) with libjpeg.
-std::vector<unsigned char> MakeJPEG(const std::vector<unsigned char>& pixels, int width, int height,
-                                    int components, J_COLOR_SPACE space) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(&pixels[info.next_scanline * width * components]);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<unsigned char> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
 
 // 64 x 32: the top 16 rows red, the bottom 16 rows blue.
 std::vector<unsigned char> RedOverBlueJPEG() {
