@@ -3,6 +3,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +36,47 @@ struct ErrorFree {
     void operator()(GError* e) const { g_error_free(e); }
 };
 using Error = std::unique_ptr<GError, ErrorFree>;
+
+// Writes `length` bytes to a new file beside `path`, flushes it to the disk, renames it over
+// `path` and flushes the folder, so that a save cut off at any point (the process killed, the
+// machine stopped) leaves the old file or the new one, never a part of either.  On failure
+// the old file stays, `error` says why, and no temporary file is left.
+bool ReplaceFile(const std::string& path, const char* data, size_t length, std::string* error) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = g_strerror(errno);
+        return false;
+    }
+    int failure = 0; // the first errno
+    for (size_t done = 0; failure == 0 && done < length;) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            failure = errno;
+    }
+    if (failure == 0 && fsync(fd) != 0)
+        failure = errno;
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        *error = g_strerror(failure);
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself is kept only once the folder is on the disk; the file is in place
+    // already, so a failure here is not the save's.
+    OwnedText folder(g_path_get_dirname(path.c_str()));
+    const int dir = open(folder.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
 
 // First name of the form "<path>.corrupt", "<path>.corrupt.1", ... that is not taken.
 std::string AsideName(const std::string& path) {
@@ -169,12 +214,10 @@ bool SettingsStore::Synchronize() {
     }
     gsize length = 0;
     OwnedText data(g_key_file_to_data(file_->keys.get(), &length, nullptr));
-    GError* raw = nullptr;
-    // g_file_set_contents writes a temporary file in the same folder and renames it.
-    if (!g_file_set_contents(path_.c_str(), data.get(), static_cast<gssize>(length), &raw)) {
-        Error error(raw);
+    std::string error;
+    if (!ReplaceFile(path_, data.get(), length, &error)) {
         std::fprintf(stderr, "tinselgrove: cannot save preferences \"%s\": %s\n", path_.c_str(),
-                     error->message);
+                     error.c_str());
         return false;
     }
     return true;

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -310,6 +313,61 @@ TEST_F(SettingsStoreTest, ChoicesSavedWithoutALoadSurviveTheNextLoad) {
         EXPECT_EQ(loaded.BGTYPE, 0);
         EXPECT_TRUE(mainOnly);
     }
+}
+
+// The dialog's save (its record into the store, the store synchronised) killed with SIGKILL at
+// random moments, over and over: the key file is always the old save or the new one, whole.
+TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewWhole) {
+    SETTINGS first, second;
+    second.NUM_SNOW = 123456;
+    second.TRAILLENGTH = 7;
+    second.BGTYPE = 0;
+    second.SelectedTune = 12;
+    second.PLAYMUSIC = true;
+    // The two files exactly as whole saves write them.
+    auto saved = [this](const SETTINGS& s, bool mainOnly) {
+        SettingsStore store;
+        WritePreferences(store, s, mainOnly);
+        EXPECT_TRUE(store.Synchronize());
+        return ReadStore();
+    };
+    const std::string texts[2] = {saved(first, false), saved(second, true)};
+    ASSERT_NE(texts[0], texts[1]);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    int sawEach[2] = {0, 0};
+    for (int round = 0; round < 200; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore store;
+            for (unsigned i = 0;; ++i) {
+                WritePreferences(store, i % 2 ? second : first, i % 2 != 0);
+                store.Synchronize();
+            }
+        }
+        usleep(random() % 20000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        const std::string now = ReadStore();
+        ASSERT_TRUE(now == texts[0] || now == texts[1]) << "round " << round << ":\n" << now;
+        ++sawEach[now == texts[1]];
+    }
+    // Both saves were cut off in the middle of the other's many times.
+    EXPECT_GT(sawEach[0], 0);
+    EXPECT_GT(sawEach[1], 0);
+    // What a killed save leaves is only its temporary file, which no load reads.
+    SettingsStore store;
+    SETTINGS loaded;
+    bool mainOnly = false;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LoadPreferences(store, &loaded, &mainOnly));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(store.movedAsidePath().empty());
 }
 
 } // namespace
