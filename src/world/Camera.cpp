@@ -19,6 +19,9 @@ using world::Sub;
 namespace {
 
 constexpr double kSightRangeSquared = double(kSightRange) * kSightRange;
+// A new fixed eye is picked to see the sleigh's way from nearer than the sight range, so that
+// the team fills more of the picture and stays in range for longer.
+constexpr double kPickRangeSquared = 100.0 * 100.0;
 // The eye keeps this far above the ground, and this far out of a wall it would run into.
 constexpr float kEyeFloor = 2.0f;
 constexpr float kWallGap = 1.0f;
@@ -60,8 +63,8 @@ VECTOR3D Shelter(const ONECITY& city, VECTOR3D from, VECTOR3D p) {
     return Add(from, Mul(d, keep));
 }
 
-bool Sees(const ONECITY& city, VECTOR3D eye, VECTOR3D p) {
-    return DistanceBetweenVectors(eye, p) <= kSightRangeSquared && world::ClearSight(city, eye, p);
+bool Sees(const ONECITY& city, VECTOR3D eye, VECTOR3D p, double rangeSquared = kSightRangeSquared) {
+    return DistanceBetweenVectors(eye, p) <= rangeSquared && world::ClearSight(city, eye, p);
 }
 
 } // namespace
@@ -76,7 +79,7 @@ int ONECAMERA::Coverage(const MAINCLASS* world, VECTOR3D eye) const {
     int seen = 0;
     for (int k = 0; k < kCoverageSteps; ++k) {
         const VECTOR3D p = Add(s->pos, Mul(s->dir, s->speed * kCoverageStep * k));
-        seen += Sees(*world->city, eye, p);
+        seen += Sees(*world->city, eye, p, kPickRangeSquared);
     }
     return seen;
 }

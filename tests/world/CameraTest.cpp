@@ -119,7 +119,7 @@ TEST_F(Camera, FixedViewsPickAnEyeThatSeesTheSleigh) {
     const std::vector<BUILDING_BOX> boxes = {
         Box({-40, 0, -200}, {-35, 300, 200}), // the wall
         Box({-62, 0, -45}, {-59, 20, -42}),   // a low roof behind it, near the sleigh
-        Box({100, 0, -20}, {110, 90, -10})};  // one roof in the clear
+        Box({60, 0, -60}, {70, 90, -50})};    // one roof in the clear
     const auto chooseUntil = [](BareWorld& w, int mode) {
         for (int i = 0; i < 500 && (w.camera().mode != mode || !w.camera().cut); ++i) {
             w.camera().modeTimer = 0.001f;
@@ -134,7 +134,7 @@ TEST_F(Camera, FixedViewsPickAnEyeThatSeesTheSleigh) {
         w.sleigh().speed = 40;
         srand(seed);
         ASSERT_TRUE(chooseUntil(w, kRooftopView));
-        EXPECT_TRUE(CompareVectors(w.camera().pos, VECTOR3D(105, 95, -15)))
+        EXPECT_TRUE(CompareVectors(w.camera().pos, VECTOR3D(65, 95, -55)))
             << seed << ": " << w.camera().pos.x << " " << w.camera().pos.y << " "
             << w.camera().pos.z;
         ASSERT_TRUE(chooseUntil(w, kStreetView));
