@@ -15,6 +15,10 @@ void SsMainScene::SetSize(int width, int height) {
 void SsMainScene::Update(double dt) {
     main_->Update(dt);
 }
+void SsMainScene::Step() {
+    main_->Step();
+}
+
 void SsMainScene::Draw() {
     main_->Draw();
 }

@@ -18,6 +18,7 @@ class SsMainScene final : public ViewScene {
     void SetSize(int width, int height) override;
     void Update(double dt) override;
     void Draw() override;
+    void Step() override;
     void Cleanup() override;
 
     SSMAIN& driver() { return *main_; }

@@ -102,23 +102,32 @@ void TinselgroveView::animateOneFrame() {
         AcceptFrame(r.dt);
 }
 
-void TinselgroveView::animateFixedStep(double dt) {
+void TinselgroveView::animateFixedStep(double dt, bool draw) {
     if (!BeginTick())
         return;
-    AcceptFrame(dt);
+    AcceptFrame(dt, draw);
     animtime.Stamp(env_.clock->Monotonic());
 }
 
-void TinselgroveView::AcceptFrame(double dt) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (ssMain) {
-        ssMain->Update(dt);
-        ssMain->Draw();
+void TinselgroveView::AcceptFrame(double dt, bool draw) {
+    if (!draw) {
+        if (ssMain) {
+            ssMain->Update(dt);
+            ssMain->Step();
+        }
+        if (env_.showFps) // counts the frame; a zero size draws nothing
+            DrawFrameRate(env_.clock->Monotonic(), 0, 0);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (ssMain) {
+            ssMain->Update(dt);
+            ssMain->Draw();
+        }
+        if (env_.showFps)
+            DrawFrameRate(env_.clock->Monotonic(), static_cast<int>(ScrnWidth),
+                          static_cast<int>(ScrnHeight));
+        env_.surface->Present();
     }
-    if (env_.showFps)
-        DrawFrameRate(env_.clock->Monotonic(), static_cast<int>(ScrnWidth),
-                      static_cast<int>(ScrnHeight));
-    env_.surface->Present();
     if (!preview_ && mySettings.PLAYMUSIC && env_.music)
         env_.music->Step(dt, mySettings, resPath);
     if (++framesSinceTrim_ >= kFramesPerTrim) {

@@ -53,8 +53,9 @@ class TinselgroveView {
     void setFrameSize(int width, int height);
     void startAnimation();
     void animateOneFrame();
-    // Headless rendering: runs one tick with exactly this step (set-up first if needed).
-    void animateFixedStep(double dt);
+    // Headless rendering: runs one tick with exactly this step (set-up first if needed).  With
+    // `draw` false the scene advances exactly as it would, but nothing is drawn or presented.
+    void animateFixedStep(double dt, bool draw = true);
     void stopAnimation();
 
     void glInit();
@@ -80,7 +81,7 @@ class TinselgroveView {
 
   private:
     bool BeginTick();
-    void AcceptFrame(double dt);
+    void AcceptFrame(double dt, bool draw = true);
     void ClearToBlackAndPresent();
 
     std::unique_ptr<ViewScene> ssMain;

@@ -17,6 +17,9 @@ class ViewScene {
     virtual void SetSize(int width, int height) = 0;
     virtual void Update(double dt) = 0;
     virtual void Draw() = 0;
+    // Advances the frame as Draw would, for a frame nobody sees; a scene that cannot step
+    // without drawing draws.
+    virtual void Step() { Draw(); }
     // Releases everything; safe to call more than once.  The context must be current.
     virtual void Cleanup() = 0;
 };

@@ -6,6 +6,7 @@ add_library(tg_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SceneResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FpsOverlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SsMainScene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewReport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp

@@ -7,6 +7,7 @@
 #include "host/HostLoop.h"
 #include "host/SettingsStore.h"
 #include "host/SsMainScene.h"
+#include "host/ViewReport.h"
 #include "host/platform/Backends.h"
 
 #include <GL/gl.h>
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
         run.makeScene = [t = std::atof(launch)]() -> std::unique_ptr<ViewScene> {
             return std::make_unique<StartupProbeScene>(t);
         };
+    if (std::getenv("TINSELGROVE_VIEW_REPORT")) // the contact sheet's list of views
+        run.makeScene = [] { return MakeViewReportScene(); };
     run.makeMusic = [] { return std::make_unique<CarolPlayer>(); };
 
     InstallStopSignals();

@@ -39,30 +39,8 @@ void SSMAIN::DoOverlay() {
         glBindTexture(GL_TEXTURE_2D,
                       index < static_cast<uint32_t>(textureCount) ? textures[index].textureId : 0);
     };
-
-    // Banner timer: away 60 s, shown 20 s, entering alternately from the top and the bottom.
-    overlayTimer = static_cast<float>(overlayTimer - frameTime);
-    if (overlayTimer < 0.0f) {
-        overlayTimer = 60.0f;
-        if (!overlayShown) {
-            overlayImage = 4 + static_cast<uint32_t>(std::rand() % 2);
-            overlayPos.x = (std::rand() % 2 == 1) ? static_cast<float>(width - 256) : 0.0f;
-            overlayFromTop = !overlayFromTop;
-            overlayPos.y = overlayFromTop ? static_cast<float>(height + 40) : -40.0f;
-            overlayTimer = 20.0f;
-        }
-        overlayShown = !overlayShown;
-    }
-
-    // Slide: an exponential approach at rate 1/s.  The factor is capped at 1 so that a long
-    // step lands on the target instead of overshooting it.
-    double target;
-    if (overlayShown)
-        target = overlayFromTop ? height - 40.0 : 5.0;
-    else
-        target = overlayFromTop ? height + 40.0 : -40.0;
-    overlayPos.y =
-        static_cast<float>(overlayPos.y + (target - overlayPos.y) * std::min(frameTime, 1.0));
+    const bool intro = !introDone;
+    StepLayers();
 
     // Pixel layout.
     glMatrixMode(GL_PROJECTION);
@@ -94,21 +72,6 @@ void SSMAIN::DoOverlay() {
     glDisable(GL_BLEND);
     glScaled(width * 0.0009765625, height / 768.0, 1.0);
 
-    // Veil: fades in over 2 s when its timer runs out, holds 20 s, fades out over 2 s.
-    veilTimer = static_cast<float>(veilTimer - frameTime);
-    if (veilTimer < 0.0f) {
-        if (veilAlpha < 1.0f)
-            veilAlpha = static_cast<float>(veilAlpha + 0.5 * frameTime);
-        else
-            veilAlpha = 1.0f;
-        if (veilTimer < -20.0f)
-            veilTimer = 60.0f;
-    } else if (veilAlpha > 0.0f) {
-        veilAlpha = static_cast<float>(veilAlpha - 0.5 * frameTime);
-    } else {
-        veilAlpha = 0.0f;
-    }
-
     if (veilAlpha > 0.0f) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
@@ -128,32 +91,17 @@ void SSMAIN::DoOverlay() {
 
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
-    if (!introDone)
-        DoIntro();
+    if (intro)
+        DrawIntro();
 }
 
-void SSMAIN::DoIntro() {
+void SSMAIN::DrawIntro() {
     if (!textures || textureCount < kLayerImageCount)
         return;
     glPushMatrix();
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-
-    // Title first, then the subtitle, fade in until 12 s of scene time, then out in turn.
-    if (elapsed < 12.0) {
-        if (titleAlpha < 1.0f)
-            titleAlpha = static_cast<float>(titleAlpha + frameTime);
-        else if (subtitleAlpha < 1.0f)
-            subtitleAlpha = static_cast<float>(subtitleAlpha + frameTime);
-    } else {
-        if (titleAlpha > 0.0f)
-            titleAlpha = static_cast<float>(titleAlpha - frameTime);
-        else if (subtitleAlpha > 0.0f)
-            subtitleAlpha = static_cast<float>(subtitleAlpha - frameTime);
-        else
-            introDone = true;
-    }
 
     // Title centred at 80 % of the height, subtitle at 25 %.
     glPushMatrix();
@@ -188,4 +136,74 @@ void Clock(int* hour, int* minute, int* second) {
         *minute = local.tm_min;
     if (second)
         *second = local.tm_sec;
+}
+
+void SSMAIN::DoIntro() {
+    if (!textures || textureCount < kLayerImageCount)
+        return;
+    StepIntro();
+    DrawIntro();
+}
+
+void SSMAIN::StepLayers() {
+    if (!textures || textureCount < kLayerImageCount)
+        return;
+    // Banner timer: away 60 s, shown 20 s, entering alternately from the top and the bottom.
+    overlayTimer = static_cast<float>(overlayTimer - frameTime);
+    if (overlayTimer < 0.0f) {
+        overlayTimer = 60.0f;
+        if (!overlayShown) {
+            overlayImage = 4 + static_cast<uint32_t>(std::rand() % 2);
+            overlayPos.x = (std::rand() % 2 == 1) ? static_cast<float>(width - 256) : 0.0f;
+            overlayFromTop = !overlayFromTop;
+            overlayPos.y = overlayFromTop ? static_cast<float>(height + 40) : -40.0f;
+            overlayTimer = 20.0f;
+        }
+        overlayShown = !overlayShown;
+    }
+
+    // Slide: an exponential approach at rate 1/s.  The factor is capped at 1 so that a long
+    // step lands on the target instead of overshooting it.
+    double target;
+    if (overlayShown)
+        target = overlayFromTop ? height - 40.0 : 5.0;
+    else
+        target = overlayFromTop ? height + 40.0 : -40.0;
+    overlayPos.y =
+        static_cast<float>(overlayPos.y + (target - overlayPos.y) * std::min(frameTime, 1.0));
+
+    // Veil: fades in over 2 s when its timer runs out, holds 20 s, fades out over 2 s.
+    veilTimer = static_cast<float>(veilTimer - frameTime);
+    if (veilTimer < 0.0f) {
+        if (veilAlpha < 1.0f)
+            veilAlpha = static_cast<float>(veilAlpha + 0.5 * frameTime);
+        else
+            veilAlpha = 1.0f;
+        if (veilTimer < -20.0f)
+            veilTimer = 60.0f;
+    } else if (veilAlpha > 0.0f) {
+        veilAlpha = static_cast<float>(veilAlpha - 0.5 * frameTime);
+    } else {
+        veilAlpha = 0.0f;
+    }
+
+    if (!introDone)
+        StepIntro();
+}
+
+void SSMAIN::StepIntro() {
+    // Title first, then the subtitle, fade in until 12 s of scene time, then out in turn.
+    if (elapsed < 12.0) {
+        if (titleAlpha < 1.0f)
+            titleAlpha = static_cast<float>(titleAlpha + frameTime);
+        else if (subtitleAlpha < 1.0f)
+            subtitleAlpha = static_cast<float>(subtitleAlpha + frameTime);
+    } else {
+        if (titleAlpha > 0.0f)
+            titleAlpha = static_cast<float>(titleAlpha - frameTime);
+        else if (subtitleAlpha > 0.0f)
+            subtitleAlpha = static_cast<float>(subtitleAlpha - frameTime);
+        else
+            introDone = true;
+    }
 }

@@ -96,6 +96,18 @@ void SSMAIN::Update(double dt) {
     elapsed += dt;
 }
 
+void SSMAIN::Step() {
+    if (ready && world && world->city && world->sleigh) {
+        // The camera ends with gluLookAt: give it the matrix Draw gives it.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        world->camera.Move(frameTime, world);
+        world->Move(frameTime, elapsed);
+    }
+    if (ready && !preview)
+        StepLayers();
+}
+
 void SSMAIN::Draw() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -81,8 +81,13 @@ class SSMAIN {
     // Banners and veil, then the intro while it runs.  Called by Draw outside the preview;
     // needs textures 1 to 5.  Leaves an orthographic projection and the 1024 x 768 layout.
     void DoOverlay();
-    // The intro titles; called by DoOverlay while introDone is false.
+    // The intro titles, stepped and drawn; DoOverlay draws them while introDone is false.
     void DoIntro();
+    // Advances the banners, the veil and the intro by frameTime, drawing nothing: DoOverlay's
+    // timers and random draws in the same order, for frames that nobody sees.
+    void StepLayers();
+    // Advances the world and the layers by one frame as Draw does, drawing nothing.
+    void Step();
 
     // Releases the world and the textures and turns off fog, lighting, light 0 and culling.
     // Safe to call more than once.
@@ -95,6 +100,8 @@ class SSMAIN {
     bool ready = false; // Setup completed: the world and the layers may run
     // Deletes the texture package (and its OpenGL names); none afterwards.
     void ReleaseTextures();
+    void StepIntro();
+    void DrawIntro();
 };
 
 // Stores the local wall-clock time: hour 0 to 23, minute and second.  Null pointers are

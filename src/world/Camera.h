@@ -38,10 +38,18 @@ class ONECAMERA {
     int32_t mode;         // current view, 0..4 (CameraMode)
     bool modeChanged;     // true only in the step that chose a different view
     float settleTimer;    // the inside-a-building test runs only when this is <= 0
+    bool cut;             // true only in the step in which the eye jumped to a new place
+    float lostTimer;      // seconds the team has been out of the eye's clear sight
 
   private:
     // When the view's time is up: a random view and duration, and for the fixed views an eye.
     void ChooseView(MAINCLASS* world);
-    // A street-level eye, preferring one near the sleigh (at most 20 tries).
-    void PickStreetPoint(MAINCLASS* world);
+    // A roof or street eye for the fixed views, from which the team is seen (at most 20
+    // random tries; the one that sees the sleigh's way best when none sees all of it).
+    void PlaceFixedEye(MAINCLASS* world);
+    // How many of the next few seconds of the sleigh's flight `eye` sees.
+    int Coverage(const MAINCLASS* world, VECTOR3D eye) const;
 };
+
+// Farthest the camera looks for the team: a pick or an eye that sees it no farther is kept.
+constexpr float kSightRange = 150.0f;

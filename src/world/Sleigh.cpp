@@ -2,9 +2,13 @@
 #include "world/Sleigh.h"
 
 #include "assets/ModelPackage.h"
+#include "world/City.h"
+#include "world/MainClass.h"
 #include "world/Settings.h"
+#include "world/Sightlines.h"
 #include "world/WorldMaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -116,6 +120,11 @@ void ONESLEIGH::TurnToTarget(float turnRate, double dt) {
             turnGoal.x *= 0.5f;
     }
 
+    // A dive is pulled out before the floor: within a second and a half of it at the present
+    // rate of descent, the pitch goal is up.
+    if (angles.x < 0 && dir.y < 0 && pos.y - kFlightFloor < -dir.y * speed * 1.5f)
+        turnGoal.x = turnRate;
+
     // Bank into turns; level out when flying straight.
     if (turnGoal.y > 10) {
         turnGoal.z = -45;
@@ -172,6 +181,45 @@ void ONESLEIGH::MoveFollowers(double dt, double total) {
     }
 }
 
+void ONESLEIGH::KeepOut(const ONECITY& city, VECTOR3D before) {
+    // The look-ahead steers round the boxes; when a step would still end inside one, the lead
+    // stops at the face it came through and slides along it.
+    const float gap = 0.01f;
+    for (int pass = 0; pass < 4; ++pass) {
+        bool moved = false;
+        for (int i = 0; i < city.numBuildings; ++i) {
+            const BUILDING_BOX& b = city.buildings[i];
+            if (!InsideBuilding(b, pos))
+                continue;
+            moved = true;
+            if (before.y >= b.maxCorner.y)
+                pos.y = b.maxCorner.y + gap;
+            else if (before.x <= b.minCorner.x)
+                pos.x = b.minCorner.x - gap;
+            else if (before.x >= b.maxCorner.x)
+                pos.x = b.maxCorner.x + gap;
+            else if (before.z <= b.minCorner.z)
+                pos.z = b.minCorner.z - gap;
+            else if (before.z >= b.maxCorner.z)
+                pos.z = b.maxCorner.z + gap;
+            else
+                pos.y = b.maxCorner.y + gap; // already inside: out over the roof
+        }
+        if (!moved)
+            break;
+    }
+}
+
+void ONESLEIGH::KeepFollowersOut(const ONECITY& city) {
+    // A trailing segment swinging wide round a corner is drawn in towards the lead, short of
+    // the wall.
+    for (VECTOR3D& f : followerPos) {
+        const float t = world::FirstEntry(city, pos, Add(pos, f));
+        if (t >= 0)
+            f = Mul(f, std::max(0.0f, t * 0.95f));
+    }
+}
+
 void ONESLEIGH::Move(double dt, double total, MAINCLASS* world) {
     const float dtf = static_cast<float>(dt);
 
@@ -180,11 +228,15 @@ void ONESLEIGH::Move(double dt, double total, MAINCLASS* world) {
     TurnToTarget(turnRate, dt);
     CheckCollisions(dt, world);
 
+    const VECTOR3D before = pos;
     pos = Add(pos, Mul(dir, dtf * speed));
-    if (pos.y < 25) {
-        pos.y = 25;
+    if (pos.y < kFlightFloor) {
+        pos.y = kFlightFloor;
         dir.y = 0;
     }
+    const ONECITY* city = world ? world->city : nullptr;
+    if (city && city->buildings)
+        KeepOut(*city, before);
 
     retargetTime = static_cast<float>(retargetTime - dt);
     if (retargetTime < 0 || DistanceBetweenVectors(pos, target) < 2500) {
@@ -193,9 +245,13 @@ void ONESLEIGH::Move(double dt, double total, MAINCLASS* world) {
         target = VECTOR3D(static_cast<float>(r3 % 700 - 350), static_cast<float>(r2 % 200 + 20),
                           static_cast<float>(r1 % 700 - 350));
         dest = target;
+        if (dest.y < kDestFloor)
+            dest.y = kDestFloor;
     }
 
     MoveFollowers(dt, total);
+    if (city && city->buildings)
+        KeepFollowersOut(*city);
 
     if (model) {
         model->RevertPoints();

@@ -7,9 +7,14 @@
 #include <cstdint>
 
 class MAINCLASS;
+class ONECITY;
 class MS3D;
 struct SETTINGS;
 struct Texture;
+
+// The lead never flies below this height; it never steers at a point below kDestFloor.
+constexpr float kFlightFloor = 25.0f;
+constexpr float kDestFloor = kFlightFloor + 5.0f;
 
 // Limit on the trail samples that set-up accepts: a hand-edited store cannot ask for more.
 constexpr int kMaxTrailLength = 1000;
@@ -66,6 +71,10 @@ class ONESLEIGH {
   private:
     // Bobbing, and the trailing segments easing after the lead (called by Move).
     void MoveFollowers(double dt, double total);
+    // Puts the lead back out of any box its step ended in (called by Move).
+    void KeepOut(const ONECITY& city, VECTOR3D before);
+    // Draws trailing segments that would be inside a box in towards the lead (called by Move).
+    void KeepFollowersOut(const ONECITY& city);
     // Shifts the ribbon on its timer and sets its head pair (called by Move with a trail).
     void UpdateTrail(double dt);
 };

@@ -1,6 +1,7 @@
 // The sleigh's building avoidance: probes ahead of the lead, then a climb or a side-step.
 #include "world/City.h"
 #include "world/MainClass.h"
+#include "world/Sightlines.h"
 #include "world/Sleigh.h"
 #include "world/WorldMaths.h"
 
@@ -42,23 +43,27 @@ void ONESLEIGH::CheckCollisions(double dt, MAINCLASS* world) {
             break;
         }
 
+        // Side-step: the first turned point that lies in no building at all.
         const VECTOR3D off = Sub(probe, pos);
-        for (int a = 1; a <= 6; ++a) {
+        bool found = false;
+        for (int a = 1; a <= 6 && !found; ++a) {
             for (const float sign : {1.0f, -1.0f}) {
                 VECTOR3D turned = off;
                 Rotate(&turned, 0, sign * 20.0f * a, 0);
                 const VECTOR3D p = Add(pos, turned);
-                if (!InsideBuilding(*hit, p)) {
+                if (!world::InsideAnyBuilding(*city, p)) {
                     speedGoal = slowSpeed;
                     turnRateGoal = sharpTurn;
                     dest = p;
-                    return;
+                    found = true;
+                    break;
                 }
             }
         }
         break;
     }
 
-    if (dest.y < 20)
-        dest.y = 20;
+    // Whatever the manoeuvre, the sleigh never steers below its own floor.
+    if (dest.y < kDestFloor)
+        dest.y = kDestFloor;
 }

@@ -77,7 +77,7 @@ TEST_F(BakedModels, CityHasBuildingsFacadesAndTheBlendedPassLast) {
         facades.insert(mat);
         Extent e = GroupExtent(m, g);
         EXPECT_GE(e.hi.y, 19.9f) << "building group " << g;
-        EXPECT_LE(e.hi.y, 120.1f) << "building group " << g;
+        EXPECT_LE(e.hi.y, 140.0f) << "building group " << g; // antennas on the tallest
         EXPECT_GE(e.lo.y, -0.01f) << "building group " << g;
         for (float c : {e.lo.x, e.hi.x, e.lo.z, e.hi.z})
             EXPECT_LE(std::fabs(c), 420.0f) << "building group " << g;
@@ -85,6 +85,53 @@ TEST_F(BakedModels, CityHasBuildingsFacadesAndTheBlendedPassLast) {
     EXPECT_GE(buildings, 200);
     EXPECT_LE(buildings, 600);
     EXPECT_EQ(facades.size(), 7u) << "every facade material is used";
+}
+
+// The world knows the solids of the city only by the buildings' boxes (their groups'
+// extents down to the ground): whatever is drawn solid must lie inside one, or the sleigh and
+// the camera pass through it.  Only street furniture (trees, lamps) stands outside every box,
+// and it must stay below the flight floor and the street eye (25).
+TEST_F(BakedModels, EveryDrawnSolidOfTheCityLiesInsideABuildingBox) {
+    Package city("c.qpk");
+    ASSERT_TRUE(city.loaded);
+    const MS3D& m = *city.model;
+    std::vector<Extent> boxes;
+    for (int g = 0; g < m.numGroups; ++g) {
+        const int mat = m.groups[g].materialIndex;
+        if (mat >= 1 && mat <= 7) {
+            Extent e = GroupExtent(m, g);
+            e.lo.y = std::min(e.lo.y, 0.0f);
+            e.hi.y = std::max(e.hi.y, 0.0f);
+            boxes.push_back(e);
+        }
+    }
+    const float tol = 0.01f;
+    auto inBox = [&](const VECTOR3D& p) {
+        for (const Extent& b : boxes)
+            if (p.x >= b.lo.x - tol && p.x <= b.hi.x + tol && p.z >= b.lo.z - tol &&
+                p.z <= b.hi.z + tol && p.y <= b.hi.y + tol)
+                return true;
+        return false;
+    };
+    // Ground, streets, snowfield and the blended glows are not solids.
+    const std::set<int> flat = {0, 9, 10, 12};
+    float highestOutside = 0;
+    int checked = 0;
+    for (int g = 0; g < m.numGroups; ++g) {
+        if (flat.count(m.groups[g].materialIndex))
+            continue;
+        const MS3D_GROUP& group = m.groups[g];
+        for (int k = 0; k < group.numTriangles; ++k)
+            for (uint16_t v : m.triangles[group.triangleIndices[k]].vertexIndices) {
+                const VECTOR3D& p = m.vertices[v].position;
+                ++checked;
+                if (!inBox(p))
+                    highestOutside = std::max(highestOutside, p.y);
+            }
+    }
+    EXPECT_GT(checked, 10000);
+    EXPECT_LT(highestOutside, 25.0f)
+        << "a solid outside every box reaches up to " << highestOutside;
 }
 
 // The glow texture must carry alpha, or the blended pass would hide what lies beneath.

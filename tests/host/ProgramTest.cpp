@@ -65,6 +65,32 @@ TEST_F(ProgramTest, SameSeedGivesTheSamePictureBytes) {
     EXPECT_GT(img.DistinctColours(), 50u) << "the picture should show the scene";
 }
 
+// A snapshot steps the frames before its own without drawing them; the picture must be the
+// one that drawing every frame gives: the last of a series of the same length.  10.5 s takes
+// in the intro titles and the first change of view.
+TEST_F(ProgramTest, SnapshotStepsUnseenFramesToTheSamePictureAsDrawingEveryFrame) {
+    if (!HaveBakedData())
+        GTEST_SKIP() << "no baked data in " TG_BAKED_DATA_DIR;
+    for (const char* background : {"sky", "fog"}) {
+        SCOPED_TRACE(background);
+        const std::vector<std::string> common = {"--data",       TG_BAKED_DATA_DIR, "--size",
+                                                 "96x72",        "--seed",          "11",
+                                                 "--background", background};
+        std::vector<std::string> snap = {"--snapshot", dir.File("s.png"), "--at", "10.5"};
+        std::vector<std::string> series = {"--frames", "368", "--out", dir.File(background)};
+        snap.insert(snap.end(), common.begin(), common.end());
+        series.insert(series.end(), common.begin(), common.end());
+        ASSERT_EQ(Run(snap), 0);
+        ASSERT_EQ(Run(series), 0);
+        RgbImage seen, drawn;
+        ASSERT_TRUE(ReadPng(dir.File("s.png"), seen));
+        ASSERT_TRUE(ReadPng(dir.File(background) + "/frame-00367.png", drawn));
+        EXPECT_GT(seen.DistinctColours(), 50u);
+        EXPECT_EQ(seen.width, drawn.width);
+        EXPECT_TRUE(seen.rgb == drawn.rgb) << "the snapshot differs from the drawn frame";
+    }
+}
+
 TEST_F(ProgramTest, MissingDataWritesTheClearedScreenAndSaysWhatAndWhere) {
     std::string err;
     const std::string empty = dir.File("nodata");

@@ -2,6 +2,7 @@
 // the clamped ease and the view transform.
 #include "HeadlessGL.h"
 #include "WorldTestData.h"
+#include "world/Sightlines.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -90,23 +91,77 @@ TEST_F(Camera, StreetPointInsideBuildingsIsLiftedAboveEachRoof) {
     BareWorld w({Box({-500, 0, -500}, {500, 60, 500}), Box({-500, 0, -500}, {500, 80, 500})});
     ChooseNext(w, kStreetView);
     EXPECT_EQ(w.camera().goalPos.y, 85);
-    // The eye jumped to the street point and then eased 0.05 of the way up.
-    EXPECT_NEAR(w.camera().pos.y, 25 + (85 - 25) * 0.05f, 1e-3);
+    // The eye itself jumps there: it never glides up through the walls.
+    EXPECT_EQ(w.camera().pos.y, 85);
+    EXPECT_TRUE(w.camera().cut);
 }
 
-TEST_F(Camera, AnEyeInsideABuildingEndsTheViewOnlyAfterItSettled) {
+// An eye that finds itself inside a building (here put there by hand) has lost the team: it
+// moves out, in the same view, before the view would end.
+TEST_F(Camera, AnEyeInsideABuildingMovesOutWithinTheView) {
     BareWorld w({Box({-500, 0, -500}, {500, 60, 500})});
     ONECAMERA& c = w.camera();
     c.mode = kStreetView;
     c.pos = c.goalPos = VECTOR3D(0, 25, 0);
     c.modeTimer = 15;
     c.settleTimer = 1;
-    for (int i = 1; i <= 3; ++i) {
-        c.Move(0.25, &w.world);
-        EXPECT_GT(c.modeTimer, 0) << i;
+    for (int i = 0; i < 5; ++i)
+        c.Move(0.1, &w.world);
+    EXPECT_EQ(c.mode, kStreetView);
+    EXPECT_GT(c.modeTimer, 0);
+    EXPECT_FALSE(InsideBuilding(w.world.city->buildings[0], c.pos));
+    EXPECT_GT(c.pos.y, 60);
+}
+
+// Of the fixed views' picks, one that sees the sleigh is kept over nearer ones that do not:
+// a roof on the far side of a tall wall that stands between it and the sleigh never wins.
+TEST_F(Camera, FixedViewsPickAnEyeThatSeesTheSleigh) {
+    const std::vector<BUILDING_BOX> boxes = {
+        Box({-40, 0, -200}, {-35, 300, 200}), // the wall
+        Box({-62, 0, -45}, {-59, 20, -42}),   // a low roof behind it, near the sleigh
+        Box({60, 0, -60}, {70, 90, -50})};    // one roof in the clear
+    const auto chooseUntil = [](BareWorld& w, int mode) {
+        for (int i = 0; i < 500 && (w.camera().mode != mode || !w.camera().cut); ++i) {
+            w.camera().modeTimer = 0.001f;
+            glLoadIdentity();
+            w.camera().Move(0.01, &w.world);
+        }
+        return w.camera().mode == mode;
+    };
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        BareWorld w(boxes);
+        w.sleigh().dir = VECTOR3D(0, 0, -1);
+        w.sleigh().speed = 40;
+        srand(seed);
+        ASSERT_TRUE(chooseUntil(w, kRooftopView));
+        EXPECT_TRUE(CompareVectors(w.camera().pos, VECTOR3D(65, 95, -55)))
+            << seed << ": " << w.camera().pos.x << " " << w.camera().pos.y << " "
+            << w.camera().pos.z;
+        ASSERT_TRUE(chooseUntil(w, kStreetView));
+        EXPECT_TRUE(world::ClearSight(*w.world.city, w.camera().pos, w.sleigh().pos)) << seed;
+        EXPECT_LE(DistanceBetweenVectors(w.camera().pos, w.sleigh().pos), 150.0 * 150.0);
     }
-    c.Move(0.25, &w.world);
-    EXPECT_EQ(c.modeTimer, -1.0f);
+}
+
+// The orbit's circle is cut short by the ground and by walls; the eye never crosses a wall.
+TEST_F(Camera, OrbitStaysAboveTheGroundAndOnTheTeamsSideOfWalls) {
+    BareWorld w({Box({-100, 0, 5}, {100, 200, 8})}); // a wall just ahead of the sleigh
+    w.sleigh().pos = VECTOR3D(0, 25, 0);
+    ChooseNext(w, kOrbitView);
+    ONECAMERA& c = w.camera();
+    VECTOR3D last = c.pos;
+    for (int i = 0; i < 35 * 30; ++i) {
+        glLoadIdentity();
+        c.Move(1.0 / 35, &w.world);
+        ASSERT_GE(c.goalPos.y, 2.0f) << i;
+        ASSERT_GE(c.pos.y, 2.0f) << i;
+        ASSERT_LT(c.goalPos.z, 5.0f) << i;
+        ASSERT_FALSE(InsideBuilding(w.world.city->buildings[0], c.pos)) << i;
+        if (!c.cut) {
+            ASSERT_LT(world::FirstEntry(*w.world.city, last, c.pos), 0.0f) << i;
+        }
+        last = c.pos;
+    }
 }
 
 TEST_F(Camera, EaseIsHeldAtTheGoalForLongSteps) {
@@ -116,7 +171,8 @@ TEST_F(Camera, EaseIsHeldAtTheGoalForLongSteps) {
     const VECTOR3D rider(0, 102, 0);
     EXPECT_NEAR(c.pos.y, 50 + (102 - 50) * 0.5f, 1e-3);
     for (const double dt : {0.2, 0.5, 2.0}) {
-        c.pos = VECTOR3D(0, 50, 300);
+        c.pos = VECTOR3D(0, 50, 100); // in sight of the sleigh: no cut
+        c.lostTimer = 0;
         c.Move(dt, &w.world);
         EXPECT_TRUE(CompareVectors(c.pos, c.goalPos)) << dt;
         EXPECT_TRUE(CompareVectors(c.target, c.goalTarget)) << dt;

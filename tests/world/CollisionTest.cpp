@@ -92,12 +92,29 @@ TEST_F(Collisions, MinusTwentyTriedAfterPlusTwenty) {
     EXPECT_TRUE(CompareVectors(s.dest, minus));
 }
 
-TEST_F(Collisions, CandidateInsideAnotherBoxIsStillTaken) {
-    const VECTOR3D plus = Candidate(20, VECTOR3D(0, 50, 40));
+// A side-step into another building would only trade one wall for the next.
+TEST_F(Collisions, CandidateInsideAnotherBoxIsPassedOver) {
+    const VECTOR3D probe(0, 50, 40);
+    const VECTOR3D plus = Candidate(20, probe), minus = Candidate(-20, probe);
     w.SetBoxes({Box({-3, 0, 36}, {3, 200, 44}),
                 Box({plus.x - 2, 0, plus.z - 2}, {plus.x + 2, 300, plus.z + 2})});
     s.CheckCollisions(0.01, &w.world);
-    EXPECT_TRUE(CompareVectors(s.dest, plus));
+    EXPECT_TRUE(CompareVectors(s.dest, minus));
+}
+
+// The destination never lies below the flight floor, whichever answer set it.
+TEST_F(Collisions, EveryAnswerKeepsTheDestinationAboveTheFloor) {
+    s.pos = VECTOR3D(0, 26, 0);
+    s.target = s.dest = VECTOR3D(100, 5, 300);
+    w.SetBoxes({Box({-3, 0, 36}, {3, 200, 44})}); // side-step at the fifth probe
+    s.CheckCollisions(0.01, &w.world);
+    EXPECT_EQ(s.speedGoal, 39);
+    EXPECT_GE(s.dest.y, kFlightFloor);
+    EXPECT_EQ(s.dest.y, kDestFloor);
+    s.avoidTime = -1;
+    w.SetBoxes({});
+    s.CheckCollisions(0.01, &w.world); // no manoeuvre: the target, floored
+    EXPECT_EQ(s.dest.y, kDestFloor);
 }
 
 TEST_F(Collisions, ProbeOnAFaceIsNotAHit) {
@@ -136,7 +153,7 @@ TEST_F(Collisions, NoFreeCandidateChangesOnlyTheTimerAndFloorsTheDestination) {
     EXPECT_EQ(s.speedGoal, 40);
     EXPECT_EQ(s.turnRateGoal, 40);
     EXPECT_EQ(s.dest.x, 100);
-    EXPECT_EQ(s.dest.y, 20);
+    EXPECT_EQ(s.dest.y, kDestFloor);
 }
 
 TEST_F(Collisions, ManoeuvreHoldsForPointThreeSeconds) {

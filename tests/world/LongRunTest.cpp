@@ -1,8 +1,11 @@
 // Thirty minutes of scene time over the baked city at the frame clock's normal, slow and
-// slowest steps: nothing may become infinite, sink, over-bank, scatter or lose the sleigh.
+// slowest steps: nothing may become infinite, sink, over-bank, scatter, lose the sleigh or fly
+// into a building; and the film as a viewer sees it, at the normal step.
+#include "FilmMeasure.h"
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
+#include "world/Camera.h"
 #include "world/City.h"
 #include "world/MainClass.h"
 #include "world/Sleigh.h"
@@ -129,8 +132,59 @@ void LongRun::Run(const std::string& dataDir, const char* label) {
            "lowest %.2f, furthest follower %.2f, furthest eye %.1f\n",
            label, dt, frames, insideFrames, viewChanges, lowest, furthestFollower, furthestEye);
     RecordProperty("insideFrames", insideFrames);
+    EXPECT_EQ(insideFrames, 0) << "the lead flew into a building";
     RecordProperty("viewChanges", viewChanges);
 }
+
+// The film as a viewer sees it: half an hour at the normal step over the baked city, for two
+// seeds, one under the night sky and one in the fog (whose end, 500, lies beyond the range).
+struct Film : tgtest::GLTest, ::testing::WithParamInterface<std::pair<unsigned, int>> {};
+
+TEST_P(Film, TheTeamIsOnScreenAndNothingIsInsideAWall) {
+    if (!BakedDataPresent())
+        GTEST_SKIP() << "no baked data in " << TG_BAKED_DATA_DIR << " (build tinselgrove-bake)";
+    const double dt = 1.0 / 35;
+    SETTINGS settings;
+    snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", TG_BAKED_DATA_DIR);
+    settings.WANTSOUND = false;
+    settings.BGTYPE = GetParam().second;
+    srand(GetParam().first);
+    MAINCLASS world;
+    ASSERT_TRUE(world.Setup(&settings, true));
+    worldtest::FilmMeasure film(kSightRange);
+    double total = 0;
+    glMatrixMode(GL_MODELVIEW);
+    for (int f = 0; f < 30 * 60 * 35; ++f) {
+        total += dt;
+        glLoadIdentity();
+        world.camera.Move(dt, &world);
+        world.Move(dt, total);
+        film.Frame(world, dt);
+    }
+    const worldtest::FilmTotals& t = film.totals();
+    printf("[ film ] seed %u, %s: %s\n", GetParam().first, settings.BGTYPE ? "sky" : "fog",
+           t.Summary().c_str());
+    EXPECT_GE(t.seen, 0.90 * t.frames) << t.Summary();
+    EXPECT_GE(t.viewSeen[kRooftopView], 0.75 * t.viewFrames[kRooftopView]) << t.Summary();
+    EXPECT_GE(t.viewSeen[kStreetView], 0.75 * t.viewFrames[kStreetView]) << t.Summary();
+    EXPECT_EQ(t.teamInside, 0) << t.Summary();
+    EXPECT_EQ(t.eyeInsideSettled, 0) << t.Summary();
+    EXPECT_EQ(t.eyeThroughWall, 0) << t.Summary();
+    EXPECT_EQ(t.eyeBelowGround, 0) << t.Summary();
+    EXPECT_LT(t.noseDownLow, 0.002 * t.frames) << t.Summary();
+    // Every view runs its full 10 to 19 seconds: none is cut short by a wall.
+    EXPECT_GE(t.shortestView, 10.0 - 1e-3) << t.Summary();
+    EXPECT_LE(t.longestView, 20.0) << t.Summary();
+    for (int m = 0; m < 5; ++m)
+        EXPECT_GT(t.viewFrames[m], 0) << "view " << m << " never chosen";
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndBackgrounds, Film,
+                         ::testing::Values(std::make_pair(2026u, 1), std::make_pair(7u, 0)),
+                         [](const ::testing::TestParamInfo<std::pair<unsigned, int>>& info) {
+                             return "Seed" + std::to_string(info.param.first) +
+                                    (info.param.second ? "Sky" : "Fog");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Steps, LongRun, ::testing::Values(1.0 / 35, 0.5, 2.0),
                          [](const ::testing::TestParamInfo<double>& info) {

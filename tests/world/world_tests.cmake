@@ -23,7 +23,7 @@ tg_add_test(NAME world_container_tests
             LIBS tg_worldtestdata tg_sound GL)
 
 tg_add_test(NAME world_longrun_tests
-            SOURCES ${CMAKE_CURRENT_LIST_DIR}/LongRunTest.cpp
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/LongRunTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FilmMeasure.cpp
             LIBS tg_worldtestdata GL)
 
 tg_add_test(NAME world_noalloc_tests

@@ -79,6 +79,7 @@ class CityMesh {
     void ChristmasTree(Vec3 base);
     void Lamp(const LampPost& lamp);
     void Glows();
+    void StretchBuildingBoxes(const std::vector<int>& buildingGroups);
     void GlowCard(Vec3 centre, float size, const UVRect& rect);
 
     const CityLayout& L;

@@ -7,6 +7,7 @@
 #include "CityMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bake::city {
 
@@ -260,14 +261,81 @@ void CityMesh::Roofs() {
     m.SetNormalScale(1);
 }
 
+namespace {
+
+Vec3 AsVec3(const VECTOR3D& v) {
+    return Vec3(v.x, v.y, v.z);
+}
+
+} // namespace
+
+// The world knows a building by the box of its own group, but its roof, the snow and boxes on
+// the roof and its antenna are drawn by other groups.  One zero-area triangle from corner to
+// corner of all of it, added to the building's group, stretches the box over them and draws
+// nothing: a spire or an antenna is then as solid to the sleigh and the camera as the walls.
+void CityMesh::StretchBuildingBoxes(const std::vector<int>& buildingGroups) {
+    // One extent per building, and a last one for the Christmas tree, which stands above the
+    // street eye and gets a box of its own.
+    const size_t n = L.buildings.size();
+    std::vector<Vec3> lo(n + 1, Vec3(1e9f, 1e9f, 1e9f)), hi(n + 1, Vec3(-1e9f, -1e9f, -1e9f));
+    const float reach = 1.0f;     // roof overhangs stay within this of the walls
+    const float treeReach = 9.0f; // the tree's widest tier and its bulbs
+    for (const MS3DModelDesc::Group& g : m.desc.groups) {
+        for (uint16_t t : g.triangles) {
+            const auto& tri = m.desc.triangles[t];
+            Vec3 c(0, 0, 0);
+            for (uint16_t v : tri.vertexIndices)
+                c = c + AsVec3(m.desc.vertices[v].position) * (1.0f / 3);
+            if (c.y < 0.5f) // ground, streets and footings
+                continue;
+            size_t owner = n + 1;
+            for (size_t i = 0; i < n && owner > n; ++i) {
+                const Building& b = L.buildings[i];
+                if (c.x >= b.x0 - reach && c.x <= b.x1 + reach && c.z >= b.z0 - reach &&
+                    c.z <= b.z1 + reach)
+                    owner = i;
+            }
+            if (owner > n && std::fabs(c.x - L.plazaX) <= treeReach &&
+                std::fabs(c.z - L.plazaZ) <= treeReach)
+                owner = n;
+            if (owner > n)
+                continue;
+            for (uint16_t v : tri.vertexIndices) {
+                const Vec3 p = AsVec3(m.desc.vertices[v].position);
+                lo[owner] = Vec3(std::min(lo[owner].x, p.x), std::min(lo[owner].y, p.y),
+                                 std::min(lo[owner].z, p.z));
+                hi[owner] = Vec3(std::max(hi[owner].x, p.x), std::max(hi[owner].y, p.y),
+                                 std::max(hi[owner].z, p.z));
+            }
+        }
+    }
+    for (size_t i = 0; i <= n; ++i) {
+        if (lo[i].x > hi[i].x)
+            continue;
+        const int group = i < n ? buildingGroups[i] : m.Group("christmas tree", kCityFacadeFirst);
+        m.SetGroup(group);
+        const int a = m.Vertex(lo[i]), b = m.Vertex(hi[i]);
+        MS3DModelDesc::Triangle tri;
+        tri.vertexIndices = {uint16_t(a), uint16_t(b), uint16_t(b)};
+        for (auto& normal : tri.normals)
+            normal = VECTOR3D(0, 1, 0);
+        m.desc.groups[group].triangles.push_back(uint16_t(m.desc.triangles.size()));
+        m.desc.triangles.push_back(tri);
+    }
+}
+
 MS3DModelDesc CityMesh::Build() {
     Materials();
     Ground();
     Streets();
-    for (size_t i = 0; i < L.buildings.size(); ++i)
+    std::vector<int> buildingGroups;
+    for (size_t i = 0; i < L.buildings.size(); ++i) {
         BuildingGroup(L.buildings[i], int(i));
+        buildingGroups.push_back(int(m.desc.groups.size()) - 1);
+    }
     Roofs();
     Props();
+    StretchBuildingBoxes(buildingGroups);
     Glows(); // must stay last: the city draws its last group in the blended pass
     m.desc.animationFps = 24;
     return m.desc;

@@ -82,7 +82,9 @@ int RunHeadless(HostRun& run) {
     int written = 0;
     for (int i = 0; i < frames && !StopRequested(); ++i) {
         clock.Advance();
-        view.animateFixedStep(TinselgroveView::kAnimationInterval);
+        // A snapshot draws only its own frame: the frames before it are stepped unseen.
+        const bool seen = o.mode == RunMode::Frames || i == frames - 1;
+        view.animateFixedStep(TinselgroveView::kAnimationInterval, seen);
         std::string path;
         if (o.mode == RunMode::Frames) {
             char name[32];
