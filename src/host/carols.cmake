@@ -3,6 +3,7 @@
 pkg_check_modules(TG_FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 
 add_library(tg_carols STATIC ${CMAKE_CURRENT_LIST_DIR}/TuneTable.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/TuneSources.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/MidiFile.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/MidiWriter.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/FluidMidi.cpp

@@ -1,6 +1,7 @@
 // The baked sounds decode with libsndfile in a format the sound effects take, and the
 // looping ones join without a click: the step from the last sample to the first is no larger
-// than a typical step inside the file.
+// than a typical step inside the file. The voice is dark, with no hiss over its vowels, and
+// the wind is a long, even bed.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -79,13 +80,91 @@ TEST_P(LoopingSound, JoinsWithoutAClick) {
     EXPECT_LE(join, typical) << c.file;
 }
 
+// A two-pole section of the RBJ cookbook, high- or low-pass.
+struct Section {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Section(bool highPass, double freq, double rate) {
+        const double w = 2 * M_PI * freq / rate, alpha = std::sin(w) / (2 * M_SQRT1_2);
+        const double a0 = 1 + alpha, c = std::cos(w), g = highPass ? (1 + c) / 2 : (1 - c) / 2;
+        b0 = g / a0;
+        b1 = (highPass ? -2 : 2) * g / a0;
+        b2 = g / a0;
+        a1 = -2 * c / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+// Energy in dB of the signal through the cascade of sections.
+double BandEnergy(const std::vector<float>& s, std::vector<Section> chain) {
+    double e = 0;
+    for (float v : s) {
+        double y = v;
+        for (Section& f : chain)
+            y = f(y);
+        e += y * y;
+    }
+    return 10 * std::log10(e + 1e-20);
+}
+
+TEST(BakedVoice, HasNoHissAboveItsFormants) {
+    Decoded d;
+    ASSERT_TRUE(Decode(std::string(TG_BAKED_DATA_DIR) + "/hohoho.wav", &d));
+    const double rate = d.info.samplerate;
+    const double presence =
+        BandEnergy(d.mono, {Section(true, 1000, rate), Section(true, 1000, rate),
+                            Section(false, 3000, rate), Section(false, 3000, rate)});
+    const double air = BandEnergy(
+        d.mono, {Section(true, 8000, rate), Section(true, 8000, rate), Section(true, 8000, rate)});
+    const double body =
+        BandEnergy(d.mono, {Section(false, 1000, rate), Section(false, 1000, rate)});
+    // A breathy synthetic voice had more energy above 8 kHz than between 1 and 3 kHz.
+    EXPECT_LT(air, presence - 25) << "above 8 kHz " << air << " dB, 1-3 kHz " << presence << " dB";
+    EXPECT_GT(body, presence + 10) << "the body of the voice lies below 1 kHz";
+}
+
+// Level of each second (RMS, dB), half a second apart.
+std::vector<double> SecondLevels(const Decoded& d) {
+    std::vector<double> out;
+    const size_t n = d.mono.size(), second = size_t(d.info.samplerate);
+    for (size_t i = 0; i + second <= n; i += second / 2) {
+        double e = 0;
+        for (size_t j = i; j < i + second; ++j)
+            e += double(d.mono[j]) * d.mono[j];
+        out.push_back(10 * std::log10(e / second + 1e-20));
+    }
+    return out;
+}
+
+TEST(BakedWind, IsALongEvenBed) {
+    Decoded d;
+    ASSERT_TRUE(Decode(std::string(TG_BAKED_DATA_DIR) + "/wind.wav", &d));
+    // A loop of a few seconds is heard repeating; over a minute, gusts hide the seam.
+    EXPECT_GE(double(d.info.frames) / d.info.samplerate, 60.0);
+    double e = 0;
+    for (float v : d.mono)
+        e += double(v) * v;
+    const double mean = 10 * std::log10(e / d.mono.size());
+    const std::vector<double> levels = SecondLevels(d);
+    ASSERT_FALSE(levels.empty());
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    // Gusts swell, but no second of it stands far above the bed the mixer sets its gain for.
+    EXPECT_LT(*high - mean, 4.0);
+    EXPECT_LT(*high - *low, 10.0);
+    EXPECT_GT(*high - *low, 3.0) << "the wind should still breathe";
+}
+
 std::string Name(const ::testing::TestParamInfo<SoundCase>& i) {
     std::string n = i.param.file;
     return n.substr(0, n.find('.'));
 }
 
 const SoundCase kBells{"bells.wav", 1.0, 20.0}, kVoice{"hohoho.wav", 1.5, 3.0},
-    kWind{"wind.wav", 4.0, 30.0};
+    kWind{"wind.wav", 60.0, 120.0};
 
 INSTANTIATE_TEST_SUITE_P(Files, BakedSound, ::testing::Values(kBells, kVoice, kWind), Name);
 INSTANTIATE_TEST_SUITE_P(Files, LoopingSound, ::testing::Values(kBells, kWind), Name);

@@ -4,7 +4,11 @@
 
 #include "host/MidiFile.h"
 
+#include "MidiNoteOns.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -165,6 +169,31 @@ TEST(CarolArranger, VersesTracksAndLength) {
     EXPECT_EQ(info.trackLastBeats.size(), 2u);
 }
 
+TEST(CarolArranger, GainScalesEveryVelocityWithinTheMidiRange) {
+    const AbcTune t = Parse("\"C\"C D E F | \"G7\"G A B c |]");
+    auto velocities = [&](const char* gain) {
+        carols::CarolFile f;
+        std::string error;
+        EXPECT_TRUE(carols::ArrangeCarol(t, Version({{"file", "t.mid"}, {"gain", gain}}), f, error))
+            << error;
+        std::vector<int> v;
+        for (size_t track = 1; track < 5; ++track)
+            for (const NoteOn& n : NoteOns(f.bytes, track))
+                v.push_back(n.velocity);
+        return v;
+    };
+    const std::vector<int> plain = velocities("0"), louder = velocities("4"),
+                           quieter = velocities("-12");
+    ASSERT_EQ(plain.size(), louder.size());
+    ASSERT_EQ(plain.size(), quieter.size());
+    ASSERT_FALSE(plain.empty());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        // 4 dB is a factor of 10^(4/40) on velocity; capped at 127.
+        EXPECT_EQ(louder[i], std::min(127, int(std::lround(plain[i] * std::pow(10.0, 0.1)))));
+        EXPECT_EQ(quieter[i], std::max(1, int(std::lround(plain[i] * std::pow(10.0, -0.3)))));
+    }
+}
+
 TEST(CarolArranger, BadOptionsAreRefused) {
     const AbcTune t = Parse("C D E F |]");
     const std::vector<std::pair<std::string, std::string>> bad[] = {
@@ -176,6 +205,9 @@ TEST(CarolArranger, BadOptionsAreRefused) {
         {{"file", "x.mid"}, {"tempo", "500"}},
         {{"file", "x.mid"}, {"transpose", "13"}},
         {{"file", "x.mid"}, {"colour", "red"}},
+        {{"file", "x.mid"}, {"gain", "7"}},
+        {{"file", "x.mid"}, {"gain", "loud"}},
+        {{"file", "x.mid"}, {"gain", "nan"}},
     };
     for (const auto& options : bad) {
         carols::CarolFile f;

@@ -6,8 +6,10 @@
 #include "host/FluidMidi.h"
 #include "host/MidiFile.h"
 #include "host/MidiWriter.h"
+#include "host/TuneSources.h"
 #include "host/TuneTable.h"
 
+#include "MidiNoteOns.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,44 +32,6 @@ const std::set<std::string> kPublicDomain = {
     "joy.mid",     "O_holy.mid",   "Ohlittle.mid", "OTANNES.MID",  "silent.mid",   "SNGWENOW.MID",
     "SPFAIRY.MID", "WASSAIL.MID",  "WATCHLD2.MID", "WE3KNGGM.MID", "wewish.mid",   "XMASMED.MID",
     "xmastree.mid"};
-
-// Note-on keys of one track, in file order.
-std::vector<int> NoteOns(const std::vector<uint8_t>& file, size_t track) {
-    std::vector<int> keys;
-    size_t p = 14, index = 0;
-    while (p + 8 <= file.size()) {
-        const size_t len = (size_t(file[p + 4]) << 24) | (size_t(file[p + 5]) << 16) |
-                           (size_t(file[p + 6]) << 8) | file[p + 7];
-        const size_t end = std::min(file.size(), p + 8 + len);
-        if (index++ == track) {
-            size_t q = p + 8;
-            while (q < end) {
-                while (q < end && (file[q] & 0x80))
-                    ++q; // delta time
-                ++q;
-                if (q >= end)
-                    break;
-                const uint8_t status = file[q];
-                if (status == 0xff) {
-                    q += 2;
-                    size_t n = 0;
-                    while (q < end && (file[q] & 0x80))
-                        n = (n << 7) | (file[q++] & 0x7f);
-                    n = (n << 7) | file[q++];
-                    q += n;
-                } else {
-                    const int kind = status & 0xf0;
-                    if (kind == 0x90 && q + 2 < end && file[q + 2] > 0)
-                        keys.push_back(file[q + 1]);
-                    q += (kind == 0xc0 || kind == 0xd0) ? 2 : 3;
-                }
-            }
-            return keys;
-        }
-        p = end;
-    }
-    return keys;
-}
 
 std::string Option(const carols::AbcVersion& v, const std::string& key, const std::string& def) {
     for (const auto& [k, value] : v.options)
@@ -94,6 +58,20 @@ TEST_F(ShippedCarols, NamedAsTheTableListsThemAndPublicDomainOnly) {
         SCOPED_TRACE(f.fileName);
         EXPECT_EQ(table.count(f.fileName), 1u);
         EXPECT_EQ(kPublicDomain.count(f.fileName), 1u);
+    }
+}
+
+TEST_F(ShippedCarols, AreExactlyTheTunesTheSheetCallsShipped) {
+    std::set<std::string> baked;
+    for (const carols::CarolFile& f : files_)
+        baked.insert(f.fileName);
+    for (int i = 0; i < kTuneCount; ++i) {
+        SCOPED_TRACE(MusicFiles[i]);
+        const TuneSource source = TuneSourceOf(i);
+        EXPECT_EQ(baked.count(MusicFiles[i]) == 1, source == TuneSource::Shipped);
+        if (source != TuneSource::Copyrighted) {
+            EXPECT_EQ(kPublicDomain.count(MusicFiles[i]), 1u);
+        }
     }
 }
 
@@ -135,7 +113,7 @@ TEST_F(ShippedCarols, MelodyTrackHoldsTheWrittenTuneInEveryVerse) {
                 std::find_if(files_.begin(), files_.end(),
                              [&](const carols::CarolFile& f) { return f.fileName == name; });
             ASSERT_NE(it, files_.end());
-            EXPECT_EQ(NoteOns(it->bytes, 1), want);
+            EXPECT_EQ(NoteOnKeys(it->bytes, 1), want);
             ++checked;
         }
     }

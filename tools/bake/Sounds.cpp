@@ -5,15 +5,22 @@
 #include "Content.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace bake {
 
 namespace {
 
-void Normalise(std::vector<float>& s, float peak) {
+float Peak(const std::vector<float>& s) {
     float m = 0;
     for (float v : s)
         m = std::max(m, std::fabs(v));
+    return m;
+}
+
+void Normalise(std::vector<float>& s, float peak) {
+    const float m = Peak(s);
     if (m > 0)
         for (float& v : s)
             v *= peak / m;
@@ -53,6 +60,23 @@ struct BandPass {
     }
     float operator()(float x) {
         float y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
+// A two-pole low-pass (RBJ cookbook): falls 12 dB an octave above freq.
+struct LowPass {
+    float b0 = 1, b1 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    void Set(float freq, float q, float rate) {
+        float w = 2 * kPi * freq / rate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = (1 - std::cos(w)) / 2 / a0;
+        b1 = (1 - std::cos(w)) / a0;
+        a1 = -2 * std::cos(w) / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    float operator()(float x) {
+        float y = b0 * (x + x2) + b1 * x1 - a1 * y1 - a2 * y2;
         x2 = x1, x1 = x, y2 = y1, y1 = y;
         return y;
     }
@@ -177,22 +201,29 @@ Sound SynthHoHoHo() {
                                   {1.02f, 0.62f, 116, 82, 1.0f}};
     Rng rng(3);
     for (const Syllable& sy : syllables) {
-        // "h": breath through the open vowel, rising into the voice.
+        // "h": breath through the open vowel, rising into the voice. Only the vowel's own
+        // resonances colour it, and a low-pass keeps it below the voice's brightest formant:
+        // an "h" in front of a dark "o" has no hiss.
         float hStart = sy.start - 0.075f;
         BandPass bp[3];
         const float hf[3] = {520, 900, 2500};
         for (int k = 0; k < 3; ++k)
-            bp[k].Set(hf[k], 3.0f, float(s.rate));
+            bp[k].Set(hf[k], 4.0f, float(s.rate));
+        LowPass hDark;
+        hDark.Set(2200, 0.7f, float(s.rate));
         size_t h0 = size_t(hStart * s.rate), h1 = size_t((sy.start + 0.05f) * s.rate);
         for (size_t i = h0; i < h1; ++i) {
             float t = float(i - h0) / (h1 - h0);
             float env = std::sin(kPi * t) * 0.09f * sy.loud;
             float x = rng.Range(-1, 1);
-            s.samples[i] += env * (bp[0](x) + 0.7f * bp[1](x) + 0.25f * bp[2](x));
+            s.samples[i] += env * hDark(bp[0](x) + 0.7f * bp[1](x) + 0.1f * bp[2](x));
         }
-        // The voiced "o".
+        // The voiced "o". The source falls off steeply with harmonic number, as a relaxed chest
+        // voice does; its breath is dark noise puffed once per glottal cycle, not a steady hiss.
         size_t v0 = size_t(sy.start * s.rate), v1 = size_t((sy.start + sy.duration) * s.rate);
         float phase[64] = {};
+        LowPass breathDark;
+        breathDark.Set(900, 0.7f, float(s.rate));
         for (size_t i = v0; i < v1 && i < s.samples.size(); ++i) {
             float t = float(i - v0) / (v1 - v0), secs = float(i - v0) / s.rate;
             float f0 = Mix(sy.f0a, sy.f0b, t * t * (3 - 2 * t) * 0.8f + t * 0.2f);
@@ -207,15 +238,16 @@ Sound SynthHoHoHo() {
             float v = 0;
             for (int k = 1; k <= 40; ++k) {
                 float f = f0 * k;
-                if (f > 5000)
+                if (f > 4000)
                     break;
                 phase[k] += 2 * kPi * f / s.rate;
                 if (phase[k] > 2 * kPi)
                     phase[k] -= 2 * kPi;
-                float source = 1.0f / std::pow(float(k), 0.85f);
+                float source = 1.0f / std::pow(float(k), 1.1f);
                 v += source * TractGain(f, tract, 5) * std::sin(phase[k]);
             }
-            float breath = rng.Range(-1, 1) * 0.02f;
+            float puff = 0.5f + 0.5f * std::cos(phase[1]);
+            float breath = breathDark(rng.Range(-1, 1)) * puff * puff * 0.05f;
             s.samples[i] += (v * 0.35f + breath) * env * sy.loud;
         }
     }
@@ -229,21 +261,59 @@ Sound SynthHoHoHo() {
 }
 
 // ---- Wind ----
+//
+// A bed under the carols: long enough that its loop is not heard as one, with gusts that never
+// fall into a pattern (slow random swells plus a few sines of unrelated periods) and a narrow
+// range between lull and gust, so that a swell never stands out of the mix.
+
+namespace {
+
+// A smooth random curve round the circle of n samples: values at knots every `spacing`
+// samples, joined by a periodic Catmull-Rom spline, scaled to [0, 1].
+std::vector<float> RandomSwells(size_t n, size_t spacing, Rng& rng) {
+    const size_t knots = std::max<size_t>(4, n / spacing);
+    std::vector<float> k(knots);
+    for (float& v : k)
+        v = rng.Range(0, 1);
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        float pos = float(i) * knots / n;
+        size_t j = size_t(pos);
+        float t = pos - j;
+        float p0 = k[(j + knots - 1) % knots], p1 = k[j % knots], p2 = k[(j + 1) % knots],
+              p3 = k[(j + 2) % knots];
+        out[i] = 0.5f * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                         (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
+    }
+    return out;
+}
+
+float Rms(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s)
+        sum += double(v) * v;
+    return s.empty() ? 0.0f : float(std::sqrt(sum / s.size()));
+}
+
+} // namespace
 
 Sound SynthWind() {
     Sound s;
     s.rate = 22050;
-    const float seconds = 12.0f;
+    const float seconds = 80.0f;
     const size_t n = size_t(seconds * s.rate);
     std::vector<float> noise(n);
     Rng rng(99);
     for (float& v : noise)
         v = rng.Range(-1, 1);
-    // Gusts: a sum of sines with whole numbers of cycles in the loop, so they repeat.
+    // Gusts: slow swells every few seconds and quicker flurries, both random, over sines with
+    // whole numbers of cycles in the loop (prime counts, so no two line up).
+    const std::vector<float> swells = RandomSwells(n, size_t(5.5f * s.rate), rng);
+    const std::vector<float> flurries = RandomSwells(n, size_t(1.3f * s.rate), rng);
     auto gust = [&](size_t i) {
         float t = float(i) / n * 2 * kPi;
-        float g = 0.5f + 0.28f * std::sin(t + 0.3f) + 0.14f * std::sin(2 * t + 1.9f) +
-                  0.08f * std::sin(5 * t + 0.7f) + 0.04f * std::sin(11 * t + 2.2f);
+        float g = 0.16f + 0.42f * swells[i] + 0.16f * flurries[i] + 0.1f * std::sin(3 * t + 0.3f) +
+                  0.06f * std::sin(7 * t + 1.9f) + 0.04f * std::sin(29 * t + 0.7f);
         return Clamp01(g);
     };
     s.samples.assign(n, 0);
@@ -252,7 +322,7 @@ Sound SynthWind() {
     for (int pass = 0; pass < 2; ++pass)
         for (size_t i = 0; i < n; ++i) {
             float g = gust(i);
-            float fc = 220 + 900 * std::pow(g, 1.5f);
+            float fc = 220 + 800 * std::pow(g, 1.5f);
             float f = 2 * std::sin(kPi * fc / s.rate), q = 0.9f;
             float x = noise[i];
             low += f * band;
@@ -263,14 +333,21 @@ Sound SynthWind() {
             whistleLow += fw * whistleBand;
             float wh = x - whistleLow - 0.06f * whistleBand;
             whistleBand += fw * wh;
-            float amp = 0.2f + 0.8f * std::pow(g, 1.7f);
+            // Lull to gust spans about 8 dB: the filter's sweep carries the rest of the motion.
+            float amp = 0.4f + 0.6f * std::pow(g, 1.3f);
             float v =
-                amp * (0.55f * band + 0.9f * rumble) + 0.02f * std::pow(g, 4.0f) * whistleBand;
+                amp * (0.55f * band + 0.9f * rumble) + 0.015f * std::pow(g, 4.0f) * whistleBand;
             soft += (v - soft) * 0.35f; // takes the hiss off the top
             if (pass == 1)
                 s.samples[i] = soft;
         }
-    Normalise(s.samples, 0.7f);
+    // Set by its average level (about -18.5 dBFS), not its peak, so gusts do not decide it.
+    const float rms = Rms(s.samples);
+    if (rms > 0)
+        for (float& v : s.samples)
+            v *= 0.119f / rms;
+    if (Peak(s.samples) > 0.9f)
+        Normalise(s.samples, 0.9f);
     StartAtQuietPoint(s.samples);
     return s;
 }

@@ -1,6 +1,7 @@
 #include "host/config/ConfigSheet.h"
 
 #include "host/SettingsStore.h"
+#include "host/TuneSources.h"
 #include "host/TuneTable.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 constexpr const char* kSheetResource = "/org/tinselgrove/config/ConfigSheet.ui";
 const char* const kBackgroundTitles[2] = {"Dark Winter Fog (Fastest on slower systems)",
                                           "Deep Blue Night Sky"};
-enum TuneColumn { kTuneTitle = 0, kTuneChooseable = 1 };
+enum TuneColumn { kTuneTitle = 0, kTuneChooseable = 1, kTuneNote = 2 };
 
 ConfigSheet* Self(gpointer data) {
     return static_cast<ConfigSheet*>(data);
@@ -189,8 +190,10 @@ void ConfigSheet::FillTunes() {
     for (int i = 0; i <= kTuneCount; ++i) {
         // The random entry needs no file of its own.
         const gboolean chooseable = i == kRandomTune || TuneInstalled(i);
+        // A greyed entry says why: not shipped (and why not), or its file is missing.
+        const char* note = chooseable ? "" : TuneMissingNote(TuneSourceOf(i));
         gtk_list_store_insert_with_values(tunes, nullptr, -1, kTuneTitle, TuneNames[i],
-                                          kTuneChooseable, chooseable, -1);
+                                          kTuneChooseable, chooseable, kTuneNote, note, -1);
     }
 }
 

@@ -265,8 +265,22 @@ TEST_F(ConfigSheetTest, TunesWithoutTheirFileCannotBeChosen) {
     for (bool ok = gtk_tree_model_get_iter_first(model, &it); ok;
          ok = gtk_tree_model_iter_next(model, &it), ++row) {
         gboolean chooseable = FALSE;
-        gtk_tree_model_get(model, &it, 1, &chooseable, -1);
+        gchar* note = nullptr;
+        gtk_tree_model_get(model, &it, 1, &chooseable, 2, &note, -1);
         EXPECT_EQ(static_cast<bool>(chooseable), row == 3 || row == 58) << "row " << row;
+        // A greyed entry says why it is greyed.
+        EXPECT_EQ(note != nullptr && *note != '\0', !chooseable) << "row " << row;
+        const std::string text = note ? note : "";
+        g_free(note);
+        if (row == 7 || row == 50) { // Gesu Bambino, Sugar Plum Fairy
+            EXPECT_NE(text.find("melody is checked"), std::string::npos) << text;
+        }
+        if (row == 11) { // Christmas Song
+            EXPECT_NE(text.find("copyright"), std::string::npos) << text;
+        }
+        if (row == 0) { // The First Noel, shipped, its file taken away
+            EXPECT_NE(text.find("missing"), std::string::npos) << text;
+        }
     }
     EXPECT_EQ(row, 59);
     EXPECT_TRUE(withFiles.TuneInstalled(3));

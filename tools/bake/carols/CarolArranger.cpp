@@ -23,6 +23,7 @@ struct Options {
     int verses = 1;
     double tempo = 0.0; // 0: the tune's own
     int transpose = 0;
+    double gain = 0.0; // dB, through the key velocities
 };
 
 bool ToInt(const std::string& s, int low, int high, int& v) {
@@ -31,6 +32,15 @@ bool ToInt(const std::string& s, int low, int high, int& v) {
     if (!(in >> n) || !in.eof() || n < low || n > high)
         return false;
     v = static_cast<int>(n);
+    return true;
+}
+
+bool ToDouble(const std::string& s, double low, double high, double& v) {
+    std::istringstream in(s);
+    double d = 0.0;
+    if (!(in >> d) || !in.eof() || !(d >= low && d <= high))
+        return false;
+    v = d;
     return true;
 }
 
@@ -76,6 +86,8 @@ bool ReadOptions(const AbcVersion& version, Options& o, std::string& error) {
             o.tempo = t;
         } else if (key == "transpose") {
             ok = ToInt(value, -12, 12, o.transpose);
+        } else if (key == "gain") {
+            ok = ToDouble(value, -12.0, 6.0, o.gain);
         } else {
             error = "unknown version option \"" + key + "\"";
             return false;
@@ -143,6 +155,14 @@ struct Arranger {
     MidiTrackWriter conductor, melody, pad, bass, arp;
     bool usesPad = false, usesBass = false, usesArp = false;
     std::vector<std::pair<double, double>> tempi; // (beat, quarter notes per minute)
+    double velocityScale = 1.0;                   // of the part being written
+
+    // General MIDI synthesisers attenuate a key by 40 log10(127 / velocity) dB, so a gain in
+    // dB scales velocities by 10^(gain / 40). The instruments of one tune can be much louder
+    // than another's in the SoundFont; this evens the files out.
+    int Velocity(int v) const {
+        return std::clamp(static_cast<int>(std::lround(v * velocityScale)), 1, 127);
+    }
 
     void Tempo(double beat, double bpm) {
         conductor.Tempo(Tick(beat), bpm);
@@ -175,7 +195,7 @@ struct Arranger {
                 return std::fabs(b - n.start) < 1e-6;
             });
             melody.Note(Tick(offset + n.start), Held(n.length, 20), kMelody, n.key + o.transpose,
-                        downbeat ? 98 : 86);
+                        Velocity(downbeat ? 98 : 86));
         }
     }
 
@@ -210,7 +230,7 @@ struct Arranger {
             const double end = j < changes.size() ? changes[j].first : tune.length;
             for (int k : Voicing(*c, o.transpose, 53))
                 pad.Note(Tick(offset + changes[i].first), Held(end - changes[i].first, 8), kPad, k,
-                         56);
+                         Velocity(56));
             i = j - 1;
         }
     }
@@ -241,7 +261,7 @@ struct Arranger {
             const bool repeat = c == previous;
             const int pc = repeat ? c->root + 7 : c->bass;
             bass.Note(Tick(offset + at), Held(end - at, 16), kBass, InRange(pc + o.transpose, 36),
-                      repeat ? 70 : 80);
+                      Velocity(repeat ? 70 : 80));
             previous = repeat ? nullptr : c;
         }
     }
@@ -263,7 +283,8 @@ struct Arranger {
                 const int cycle = 2 * n - 2;
                 const int pos = index % cycle;
                 const int k = keys[static_cast<size_t>(pos < n ? pos : cycle - pos)];
-                arp.Note(Tick(offset + t), Tick(step * 1.6), kArp, k, index == 0 ? 60 : 48);
+                arp.Note(Tick(offset + t), Tick(step * 1.6), kArp, k,
+                         Velocity(index == 0 ? 60 : 48));
             }
         }
     }
@@ -271,6 +292,7 @@ struct Arranger {
     // All verses of one tune from beat offset; returns the beat where it ends.
     double Part(const AbcTune& tune, const Options& o, double offset) {
         Tempo(offset, o.tempo > 0.0 ? o.tempo : tune.beatsPerMinute);
+        velocityScale = std::pow(10.0, o.gain / 40.0);
         for (int v = 0; v < o.verses; ++v) {
             const double at = offset + v * tune.length;
             Melody(tune, o, at, v);

@@ -19,7 +19,8 @@ struct CarolFile {
 
 // Version options: file=NAME (required); melody=P[,P...] (GM program per verse, cycled);
 // pad=P|none; bass=P|none; arp=P|none; arpfrom=V (first verse with broken chords);
-// verses=N; tempo=BPM (quarter notes); transpose=SEMITONES.
+// verses=N; tempo=BPM (quarter notes); transpose=SEMITONES; gain=DB (-12 to +6, through the
+// key velocities, to match the loudness of other files).
 // False with a message in error for an unknown option or a value out of range.
 bool ArrangeCarol(const AbcTune& tune, const AbcVersion& version, CarolFile& out,
                   std::string& error);

@@ -3,12 +3,15 @@
 //   tinselgrove-bake-carols --render FILE.mid OUT.wav [SOUNDFONT]
 //   tinselgrove-bake-carols --list SOURCE_DIR
 //   tinselgrove-bake-carols --dump TUNE.abc
+//   tinselgrove-bake-carols --loudness FILE.mid... (integrated loudness of each, and the spread)
 #include "BakeCarols.h"
+#include "Loudness.h"
 
 #include "host/FluidMidi.h"
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +40,24 @@ int Render(const char* midi, const char* wav, const char* soundFont) {
     for (float v : stereo)
         peak = std::max(peak, static_cast<double>(v < 0 ? -v : v));
     std::printf("%s: %.1f s, peak %.3f\n", wav, stereo.size() / 2 / 44100.0, peak);
+    return 0;
+}
+
+int Loudness(int count, char** midi) {
+    double low = 1e9, high = -1e9;
+    for (int i = 0; i < count; ++i) {
+        std::vector<float> stereo;
+        if (!RenderMidiFile(midi[i], kDefaultSoundFont, 600.0, stereo)) {
+            std::fprintf(stderr, "cannot render %s with %s\n", midi[i], kDefaultSoundFont);
+            return 1;
+        }
+        const double lufs = carols::IntegratedLoudness(stereo, 44100);
+        low = std::min(low, lufs);
+        high = std::max(high, lufs);
+        std::printf("%-16s %6.1f LUFS\n",
+                    std::strrchr(midi[i], '/') ? std::strrchr(midi[i], '/') + 1 : midi[i], lufs);
+    }
+    std::printf("spread %.1f dB (%.1f to %.1f LUFS)\n", high - low, low, high);
     return 0;
 }
 
@@ -80,6 +101,8 @@ int Dump(const char* abcPath) {
 int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--render") == 0)
         return Render(argv[2], argv[3], argc >= 5 ? argv[4] : kDefaultSoundFont);
+    if (argc >= 3 && std::strcmp(argv[1], "--loudness") == 0)
+        return Loudness(argc - 2, argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
     std::string error;

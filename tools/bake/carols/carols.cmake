@@ -3,7 +3,8 @@
 # renders a carol to WAV for listening.
 add_library(tg_carolbake STATIC ${CMAKE_CURRENT_LIST_DIR}/AbcReader.cpp
                                 ${CMAKE_CURRENT_LIST_DIR}/CarolArranger.cpp
-                                ${CMAKE_CURRENT_LIST_DIR}/BakeCarols.cpp)
+                                ${CMAKE_CURRENT_LIST_DIR}/BakeCarols.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/Loudness.cpp)
 target_include_directories(tg_carolbake PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(tg_carolbake PUBLIC tg_carols)
 
