@@ -1,6 +1,8 @@
 #include "host/FluidMidi.h"
 
 #include "host/MidiFile.h"
+#include "host/SynthAhead.h"
+#include "sound/ServerLatency.h"
 
 #include <fluidsynth.h>
 
@@ -50,6 +52,11 @@ SettingsPtr MakeSettings() {
     // reading the whole SoundFont.
     fluid_settings_setint(s.get(), "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(s.get(), "player.reset-synth", 1);
+    // Carols do not mind latency but must never run dry while the scene keeps every core busy:
+    // the synth renders 93 ms at a time, and ALSA holds four such periods. (The queue at a
+    // PulseAudio server is set where the driver opens, see ServerLatency.h.)
+    fluid_settings_setint(s.get(), "audio.period-size", 4096);
+    fluid_settings_setint(s.get(), "audio.periods", 4);
     return s;
 }
 
@@ -67,11 +74,14 @@ struct Renderer {
         std::lock_guard<std::mutex> hold(lock);
         return fluid_synth_process(synth, len, 4, fx, 2, out);
     }
-
-    static int Callback(void* data, int len, int, float*[], int nout, float* out[]) {
-        return static_cast<Renderer*>(data)->Process(len, nout, out);
-    }
 };
+
+int PullAhead(void* data, int len, int, float*[], int nout, float* out[]) {
+    if (nout < 2)
+        return FLUID_FAILED;
+    static_cast<SynthAhead*>(data)->Pull(len, out[0], out[1]);
+    return FLUID_OK;
+}
 
 // Steps the synth in real time into a discarded buffer, so that players advance when no audio
 // device exists.
@@ -132,6 +142,7 @@ struct FluidMidiService::Impl {
     SettingsPtr settings;
     SynthPtr synth;
     Renderer renderer;
+    std::unique_ptr<SynthAhead> ahead; // feeds the driver; made and dropped with it
     DriverPtr driver;
     std::unique_ptr<SilentClock> silentClock;
     bool ready = false;
@@ -157,6 +168,8 @@ class FluidPlayer final : public MidiPlayer {
         stopped_ = true;
         fluid_player_stop(player_.get());
         fluid_synth_all_sounds_off(service_->synth.get(), -1);
+        if (service_->ahead)
+            service_->ahead->Flush(); // what was rendered ahead is of the stopped tune
     }
 
     double CurrentBeats() override {
@@ -195,6 +208,9 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
     m.settings = MakeSettings();
     if (!m.settings)
         return;
+    // Played, the carols sit clearly above the scene's effects (3 dB over an offline render),
+    // with room left before clipping.
+    fluid_settings_setnum(m.settings.get(), "synth.gain", 1.0);
     m.synth.reset(new_fluid_synth(m.settings.get()));
     if (!m.synth || fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 1) == FLUID_FAILED)
         return;
@@ -207,10 +223,18 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
             if (std::strcmp(name, "alsa") == 0 && access("/dev/snd", F_OK) != 0)
                 continue;
             fluid_settings_setstr(m.settings.get(), "audio.driver", name);
-            m.driver.reset(
-                new_fluid_audio_driver2(m.settings.get(), Renderer::Callback, &m.renderer));
+            // The driver's thread only copies what the ahead thread rendered.
+            m.ahead = std::make_unique<SynthAhead>(
+                [&renderer = m.renderer](int frames, float* left, float* right) {
+                    float* out[2] = {left, right};
+                    renderer.Process(frames, 2, out);
+                },
+                kSampleRate);
+            const ScopedServerLatency deepQueue(kCarolLatencyMs);
+            m.driver.reset(new_fluid_audio_driver2(m.settings.get(), PullAhead, m.ahead.get()));
             if (m.driver)
                 break;
+            m.ahead.reset();
         }
     }
     if (!m.driver)

@@ -7,5 +7,6 @@ add_library(tg_carols STATIC ${CMAKE_CURRENT_LIST_DIR}/TuneTable.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/MidiFile.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/MidiWriter.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/FluidMidi.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/SynthAhead.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/CarolPlayer.cpp)
-target_link_libraries(tg_carols PRIVATE PkgConfig::TG_FLUIDSYNTH)
+target_link_libraries(tg_carols PRIVATE PkgConfig::TG_FLUIDSYNTH tg_sound)

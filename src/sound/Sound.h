@@ -1,13 +1,32 @@
 // Positional sound effects: sleigh bells riding with the sleigh, a ho-ho-ho voice heard from the
 // sleigh now and then, and wind at the listener, on the default OpenAL device.
-// Index 0 "bells.wav" (gain 1, loops, starts at load), 1 "hohoho.wav" (gain 1, one-shot, started by
-// PlaySource(1)), 2 "wind.wav" (gain 0.5, loops, starts at load). Positions are world coordinates.
-// All calls come from the main thread.
+// Index 0 "bells.wav" (loops, starts at load), 1 "hohoho.wav" (one-shot, started by
+// PlaySource(1)), 2 "wind.wav" (loops, starts at load, a quiet bed at the listener, with a second
+// source of its own on the other side, see windEcho). Positions are
+// world coordinates. All calls come from the main thread.
 #pragma once
 
 #include "maths/NiftyMaths.h"
+#include "sound/SoundProbe.h"
 
 #include <AL/al.h>
+
+#include <memory>
+
+// How the world's distances sound. The views see the team from 2 units (riding along) to several
+// hundred (a street corner across the city); OpenAL's default (full gain at 1 unit, halved by 2)
+// leaves it inaudible beyond a few tens. Full gain up to the chase views' 15 units, then gain
+// 15 / (15 + 0.5 (d - 15)): -5 dB at 40, -12 dB at 100, -25 dB at 500.
+constexpr float kReferenceDistance = 15.0f;
+constexpr float kRolloff = 0.5f;
+// Half the physical Doppler shift: about one semitone up and down as the team (40 units/s) flies
+// past a still camera.
+constexpr float kDopplerFactor = 0.5f;
+// Source gains: the carols (played elsewhere at full scale) sit clearly above the effects; the
+// bells and the voice carry the scene; the wind, from two sources, is a bed under them.
+constexpr float kBellsGain = 0.7f;
+constexpr float kVoiceGain = 0.8f;
+constexpr float kWindGain = 0.18f;
 
 class ALSOUND {
   public:
@@ -25,13 +44,22 @@ class ALSOUND {
     // the device. Tolerates a partial load and repeated calls. Always true.
     bool KillAL();
 
-    // After LoadSounds. Places the listener at pos, facing along at (need not be unit) with up.
-    void SetListenerPos(VECTOR3D pos, VECTOR3D at, VECTOR3D up);
+    // After LoadSounds. Places the listener at pos, facing along at (need not be unit) with up,
+    // moving with vel (units per second, for the Doppler shift).
+    void SetListenerPos(VECTOR3D pos, VECTOR3D at, VECTOR3D up, VECTOR3D vel = VECTOR3D());
     // After LoadSounds. Places source index (0 to 2; others are ignored) with velocity vel.
     void SetSourcePos(VECTOR3D pos, VECTOR3D vel, int index);
     // After LoadSounds. Starts source index (0 to 2; others are ignored); a playing source
     // restarts.
     void PlaySource(int index);
+
+    // The wind's second source: the same loop half its length later, placed opposite the wind
+    // about the listener, so the wind is a wide stereo bed rather than one point. 0 until loaded.
+    ALuint windEcho = 0;
+
+  private:
+    std::unique_ptr<SoundProbe> probe_; // made by InitAL
+    VECTOR3D listener_;                 // where SetListenerPos last put the listener
 };
 
 // Needs a current OpenAL context. Decodes any file libsndfile reads into a new buffer of unsigned

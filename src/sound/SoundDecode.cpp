@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -22,21 +23,44 @@ using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 // Frames are read a slice at a time so a long stereo file never needs a float copy of itself.
 constexpr sf_count_t kSliceFrames = 4096;
 
-// Averages the channels of one frame and keeps its top 8 bits, offset so silence is 128: an
-// 8-bit file comes back unchanged, a 16-bit one loses its low byte.
-unsigned char ToUnsigned8(const float* frame, int channels) {
+// Triangular dither of plus or minus one 8-bit step, from a fixed seed so that a file always
+// decodes to the same bytes.
+class Dither {
+  public:
+    double Next() { return Uniform() + Uniform() - 1.0; }
+
+  private:
+    double Uniform() {
+        // xorshift32: plenty for noise that only has to be white and unrelated to the sound.
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_ / 4294967296.0;
+    }
+    uint32_t state_ = 0x9e3779b9u;
+};
+
+// Averages the channels of one frame and rounds it to the nearest of 256 steps, offset so that
+// silence is 128. Dither before rounding turns the error into a faint steady hiss, unrelated to
+// the sound, instead of distortion that follows it: quiet tails fade into the hiss rather than
+// break into grain or stop dead. A value already on a step (an 8-bit file, digital silence) is
+// kept exactly.
+unsigned char ToUnsigned8(const float* frame, int channels, Dither& dither) {
     double sum = 0.0;
     for (int c = 0; c < channels; ++c)
         sum += frame[c];
-    const double v = std::floor(sum / channels * 128.0 + 128.0);
+    double v = sum / channels * 128.0 + 128.0;
     if (!(v == v))
         return 128; // a NaN sample in a float file is silence, not undefined behaviour
+    if (v != std::floor(v))
+        v = std::floor(v + dither.Next() + 0.5);
     return static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
 }
 
 // Reads every frame into block (one byte per frame). False on a read error.
 bool ReadMono8(SNDFILE* file, int channels, std::vector<unsigned char>& block) {
     std::vector<float> slice(static_cast<size_t>(kSliceFrames) * channels);
+    Dither dither;
     size_t done = 0;
     while (done < block.size()) {
         const sf_count_t want =
@@ -45,7 +69,7 @@ bool ReadMono8(SNDFILE* file, int channels, std::vector<unsigned char>& block) {
         if (got <= 0)
             break; // a file shorter than its header says keeps a silent tail
         for (sf_count_t i = 0; i < got; ++i)
-            block[done + i] = ToUnsigned8(&slice[i * channels], channels);
+            block[done + i] = ToUnsigned8(&slice[i * channels], channels, dither);
         done += static_cast<size_t>(got);
     }
     return sf_error(file) == SF_ERR_NO_ERROR;

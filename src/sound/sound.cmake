@@ -4,5 +4,7 @@ pkg_check_modules(TG_OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(TG_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 add_library(tg_sound STATIC ${CMAKE_CURRENT_LIST_DIR}/Sound.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/SoundDecode.cpp)
+                            ${CMAKE_CURRENT_LIST_DIR}/SoundDecode.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/ServerLatency.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/SoundProbe.cpp)
 target_link_libraries(tg_sound PUBLIC PkgConfig::TG_OPENAL PRIVATE PkgConfig::TG_SNDFILE)

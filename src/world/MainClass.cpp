@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -35,6 +36,25 @@ VoiceAction StepVoiceTimer(float& voiceTimer, double dt) {
         return VoiceAction::kStart;
     }
     return VoiceAction::kNone;
+}
+
+void StepEyeVelocity(VECTOR3D eye, double dt, VECTOR3D& last, VECTOR3D& velocity, bool& known) {
+    if (!known || dt <= 0.0) {
+        last = eye;
+        known = true;
+        return;
+    }
+    VECTOR3D raw = world::Mul(world::Sub(eye, last), static_cast<float>(1.0 / dt));
+    last = eye;
+    const float speed = std::sqrt(raw.x * raw.x + raw.y * raw.y + raw.z * raw.z);
+    if (speed > kEyeJumpSpeed) {
+        velocity = VECTOR3D();
+        return;
+    }
+    if (speed > kMaxEyeSpeed)
+        raw = world::Mul(raw, kMaxEyeSpeed / speed);
+    // A quarter-second ease hides the frame-to-frame jitter of the step.
+    world::EaseV(velocity, raw, static_cast<float>(dt), 4.0f);
 }
 
 MAINCLASS::~MAINCLASS() {
@@ -89,15 +109,25 @@ void MAINCLASS::Move(double dt, double total) {
     if (!settings->WANTSOUND || !sound)
         return;
     const VECTOR3D still;
-    sound->SetListenerPos(camera.pos, world::Sub(camera.target, camera.pos), camera.up);
-    sound->SetSourcePos(sleigh->pos, still, kBells);
-    sound->SetSourcePos(camera.pos, still, kWind);
+    // Velocities give the Doppler shift of a fly-by past a still camera, and none while the
+    // camera rides along.
+    StepEyeVelocity(camera.pos, dt, eyeLast, eyeVelocity, eyeKnown);
+    const VECTOR3D teamVelocity = world::Mul(sleigh->dir, sleigh->speed);
+    const VECTOR3D look = world::Sub(camera.target, camera.pos);
+    sound->SetListenerPos(camera.pos, look, camera.up, eyeVelocity);
+    sound->SetSourcePos(sleigh->pos, teamVelocity, kBells);
+    // The wind is a bed at the listener, heard from the right; the sound's second wind source
+    // answers from the left (distance never dims either).
+    const VECTOR3D right = NormalizeVector(VectorCrossProduct(look, camera.up));
+    sound->SetSourcePos(world::Add(camera.pos, world::Mul(right, 10.0f)), eyeVelocity, kWind);
 
     switch (StepVoiceTimer(voiceTimer, dt)) {
     case VoiceAction::kFollow:
-        sound->SetSourcePos(sleigh->pos, still, kVoice);
+        sound->SetSourcePos(sleigh->pos, teamVelocity, kVoice);
         break;
     case VoiceAction::kStart:
+        // From the team from its first sample, not from wherever the last one ended.
+        sound->SetSourcePos(sleigh->pos, teamVelocity, kVoice);
         sound->PlaySource(kVoice);
         break;
     default:

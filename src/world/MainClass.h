@@ -53,6 +53,9 @@ class MAINCLASS {
     unsigned int snowTexture = 0;    // OpenGL name of the flake image (the driver's texture 6)
     ALSOUND* sound = nullptr;        // owned; null unless sound effects run
     float voiceTimer = 0.0f;         // seconds until the ho-ho-ho voice; see StepVoiceTimer
+    VECTOR3D eyeLast;                // camera position one frame ago, for its velocity
+    VECTOR3D eyeVelocity;            // the camera's smoothed velocity (Doppler shift)
+    bool eyeKnown = false;           // eyeLast holds a position
 };
 
 // What the voice schedule asks of the sound this frame.
@@ -61,3 +64,10 @@ enum class VoiceAction { kNone, kStart, kFollow, kReschedule };
 // Advances the voice timer by dt: below -4 it reschedules 10..69 s ahead (one rand() draw),
 // from -4 to -1 the voice follows the sleigh, from -1 to 0 it starts (timer set to -1).
 VoiceAction StepVoiceTimer(float& voiceTimer, double dt);
+
+// The camera's velocity as the listener's, from its motion since the last frame: smoothed, and
+// limited to kMaxEyeSpeed so that swoops after a cut do not bend the pitch; a jump faster than
+// kEyeJumpSpeed (a new fixed view) counts as standing still.
+constexpr float kMaxEyeSpeed = 60.0f;
+constexpr float kEyeJumpSpeed = 400.0f;
+void StepEyeVelocity(VECTOR3D eye, double dt, VECTOR3D& last, VECTOR3D& velocity, bool& known);

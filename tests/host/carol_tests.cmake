@@ -2,6 +2,7 @@ tg_add_test(NAME carol_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/MidiFileTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/CarolStepTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/FluidMidiTest.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/SynthAheadTest.cpp
             LIBS tg_carols)
 
 # The carol baker's reader and arranger, and the shipped collection (needs the baker's library).

@@ -115,6 +115,74 @@ TEST(SoundDecode, UnusableFilesGiveNothing) {
     EXPECT_FALSE(DecodeMono8(nullptr, s));
 }
 
+// Rounding against the exact float signal: dithered rounding leaves an error of zero mean, half
+// a step rms (triangular dither of one step plus rounding: 1/6 + 1/12 step squared), unrelated
+// to the signal. Truncation, by contrast, is half a step low on average and silences anything
+// under one step.
+struct DitherCase {
+    const char* name;
+    int rate;
+    int frames;
+    double (*signal)(int i); // in -1..1
+};
+
+constexpr double kStep = 1.0 / 128.0;
+constexpr double kPi = 3.14159265358979;
+
+const DitherCase kDitherCases[] = {
+    {"ramp over the whole range", 8000, 60000, [](int i) { return -1.0 + 2.0 * i / 60000.0; }},
+    {"loud sine", 44100, 60000, [](int i) { return 0.5 * std::sin(2 * kPi * 1000.0 * i / 44100); }},
+    {"tail of 3 steps", 22050, 60000,
+     [](int i) { return 3.0 * kStep * std::sin(2 * kPi * 440.0 * i / 22050); }},
+    {"whisper under one step", 8000, 80000,
+     [](int i) { return 0.4 * kStep * std::sin(2 * kPi * 100.0 * i / 8000); }},
+};
+
+TEST(SoundDecode, DitheredRoundingIsUnbiasedAndUnrelatedToTheSignal) {
+    tgtest::TempDir dir;
+    for (const DitherCase& c : kDitherCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tgtest::WriteSoundFile(
+            dir.File("d.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, c.rate, c.frames,
+            [&](int i, int) { return static_cast<float>(c.signal(i)); }));
+        Mono8Sound s;
+        ASSERT_TRUE(DecodeMono8(dir.File("d.wav").c_str(), s));
+        ASSERT_EQ(s.samples.size(), static_cast<size_t>(c.frames));
+        double sum = 0, squares = 0, withSignal = 0, signalSquares = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            const double x = static_cast<float>(c.signal(i)) / kStep; // in steps
+            const double e = (s.samples[i] - 128.0) - x;
+            sum += e;
+            squares += e * e;
+            withSignal += e * x;
+            signalSquares += x * x;
+        }
+        const double mean = sum / c.frames;
+        const double rms = std::sqrt(squares / c.frames - mean * mean);
+        EXPECT_NEAR(mean, 0.0, 0.02);
+        EXPECT_NEAR(rms, 0.5, 0.03);
+        EXPECT_LT(std::abs(withSignal) / std::sqrt(squares * signalSquares), 0.03);
+    }
+}
+
+TEST(SoundDecode, SoundUnderOneStepSurvivesAndDecodingRepeats) {
+    tgtest::TempDir dir;
+    const DitherCase& whisper = kDitherCases[3];
+    ASSERT_TRUE(tgtest::WriteSoundFile(
+        dir.File("w.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, whisper.rate, whisper.frames,
+        [&](int i, int) { return static_cast<float>(whisper.signal(i)); }));
+    Mono8Sound a, b;
+    ASSERT_TRUE(DecodeMono8(dir.File("w.wav").c_str(), a));
+    ASSERT_TRUE(DecodeMono8(dir.File("w.wav").c_str(), b));
+    EXPECT_EQ(a.samples, b.samples);
+    // The tone's amplitude, found by projecting onto it: 0.4 step, where rounding alone would
+    // give a flat 128.
+    double projection = 0;
+    for (int i = 0; i < whisper.frames; ++i)
+        projection += (a.samples[i] - 128.0) * std::sin(2 * kPi * 100.0 * i / whisper.rate);
+    EXPECT_NEAR(2.0 * projection / whisper.frames, 0.4, 0.03);
+}
+
 // The OpenAL side: the buffer holds the decoded form and nothing else.
 class BufferFromFile : public ::testing::Test {
   protected:

@@ -7,7 +7,9 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -77,9 +79,9 @@ TEST_F(SoundTest, LoadConfiguresEachSourceAndStartsBellsAndWind) {
         ALint state;
         ALint rate;
     };
-    const Expected want[3] = {{1.0f, AL_TRUE, AL_PLAYING, 22050},
-                              {1.0f, AL_FALSE, AL_INITIAL, 8000},
-                              {0.5f, AL_TRUE, AL_PLAYING, 11025}};
+    const Expected want[3] = {{kBellsGain, AL_TRUE, AL_PLAYING, 22050},
+                              {kVoiceGain, AL_FALSE, AL_INITIAL, 8000},
+                              {kWindGain, AL_TRUE, AL_PLAYING, 11025}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const ALuint s = sound_.sources[i];
@@ -90,6 +92,8 @@ TEST_F(SoundTest, LoadConfiguresEachSourceAndStartsBellsAndWind) {
         EXPECT_FLOAT_EQ(SourceFloat(s, AL_PITCH), 1.0f);
         EXPECT_EQ(SourceInt(s, AL_LOOPING), want[i].looping);
         EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), want[i].state);
+        EXPECT_FLOAT_EQ(SourceFloat(s, AL_REFERENCE_DISTANCE), kReferenceDistance);
+        EXPECT_FLOAT_EQ(SourceFloat(s, AL_ROLLOFF_FACTOR), i == 2 ? 0.0f : kRolloff);
         ALint freq = 0;
         alGetBufferi(sound_.buffers[i], AL_FREQUENCY, &freq);
         EXPECT_EQ(freq, want[i].rate);
@@ -101,7 +105,33 @@ TEST_F(SoundTest, LoadConfiguresEachSourceAndStartsBellsAndWind) {
             EXPECT_EQ(v[k], 0.0f);
         }
     }
+    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE_CLAMPED);
+    EXPECT_FLOAT_EQ(alGetFloat(AL_DOPPLER_FACTOR), kDopplerFactor);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// The gain the distance model gives, from its constants: the team is heard in every view, less
+// the further it is.
+TEST_F(SoundTest, TheTeamIsHeardFromEveryViewAndFainterFurtherAway) {
+    struct View {
+        const char* name;
+        float distance;
+        float atLeastDb;
+    };
+    // Levels against the bells file played at full gain.
+    const View views[] = {{"riding along", 2, -4},     {"facing the team", 15, -4},
+                          {"orbiting", 40, -9},        {"rooftop nearby", 100, -16},
+                          {"street corner", 500, -29}, {"across the city", 1100, -35}};
+    float previous = kBellsGain;
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        const float d = std::max(v.distance, kReferenceDistance);
+        const float gain = kBellsGain * kReferenceDistance /
+                           (kReferenceDistance + kRolloff * (d - kReferenceDistance));
+        EXPECT_GE(20.0f * std::log10(gain), v.atLeastDb);
+        EXPECT_LE(gain, previous);
+        previous = gain;
+    }
 }
 
 TEST_F(SoundTest, VoiceRestartsWhenPlayedAgain) {
@@ -130,6 +160,11 @@ TEST_F(SoundTest, ListenerTakesPositionAndUnnormalisedOrientation) {
     EXPECT_EQ(pos[2], 3.0f);
     for (float v : vel)
         EXPECT_EQ(v, 0.0f);
+    sound_.SetListenerPos(VECTOR3D(1, 2, 3), VECTOR3D(0, 0, -1), VECTOR3D(0, 1, 0),
+                          VECTOR3D(4, 5, 6));
+    alGetListenerfv(AL_VELOCITY, vel);
+    EXPECT_EQ(vel[0], 4.0f);
+    EXPECT_EQ(vel[2], 6.0f);
     const float want[6] = {0, 50, -300, 0, 1, 0};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(ori[i], want[i]) << i;

@@ -141,6 +141,33 @@ TEST_F(World, SoundFollowsTheCameraAndTheSleighAndTheVoiceStartsAtOnce) {
     EXPECT_EQ(w.sound, nullptr);
 }
 
+// The listener's velocity from the camera's steps: steady motion passes, swoops are limited,
+// cuts and the first frame are no motion at all.
+TEST(EyeVelocity, FollowsSteadyMotionLimitsSwoopsAndIgnoresCuts) {
+    struct Case {
+        const char* name;
+        float stepPerFrame; // units along x per 1/35 s frame
+        float wantSpeed;
+    };
+    const Case cases[] = {{"riding with the team", 40.0f / 35, 40.0f},
+                          {"standing still", 0.0f, 0.0f},
+                          {"swooping after a cut", 200.0f / 35, kMaxEyeSpeed},
+                          {"a new fixed view every frame", 500.0f / 35, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VECTOR3D last, velocity;
+        bool known = false;
+        StepEyeVelocity(VECTOR3D(3, 4, 5), 1.0 / 35, last, velocity, known);
+        EXPECT_TRUE(known);
+        EXPECT_EQ(velocity.x, 0.0f) << "one position is no motion yet";
+        for (int i = 1; i <= 140; ++i)
+            StepEyeVelocity(VECTOR3D(3 + c.stepPerFrame * i, 4, 5), 1.0 / 35, last, velocity,
+                            known);
+        EXPECT_NEAR(velocity.x, c.wantSpeed, 0.5f);
+        EXPECT_EQ(velocity.y, 0.0f);
+    }
+}
+
 TEST_F(World, FramesRenderInBothBackgroundsAndLeaveFogOff) {
     for (const int bg : {0, 1}) {
         settings.BGTYPE = bg;
