@@ -268,8 +268,8 @@ Sound SynthHoHoHo() {
 
 namespace {
 
-// A smooth random curve round the circle of n samples: values at knots every `spacing`
-// samples, joined by a periodic Catmull-Rom spline, scaled to [0, 1].
+// A smooth random curve round the circle of n samples: random values in [0, 1] at knots every
+// `spacing` samples, joined by a periodic Catmull-Rom spline (which may overshoot a little).
 std::vector<float> RandomSwells(size_t n, size_t spacing, Rng& rng) {
     const size_t knots = std::max<size_t>(4, n / spacing);
     std::vector<float> k(knots);
