@@ -1,5 +1,6 @@
-// The automatic camera: five views of the sleigh, a new one every 10 to 19 seconds, eased
-// towards each frame and applied with gluLookAt.  Embedded in the world; keeps no pointer.
+// The automatic camera: five views of the sleigh, a new one every 10 to 19 seconds, cut to and
+// then eased towards each frame, never through a wall, and applied with gluLookAt.  Embedded in
+// the world; keeps no pointer.
 #pragma once
 
 #include "maths/NiftyMaths.h"
@@ -51,5 +52,6 @@ class ONECAMERA {
     int Coverage(const MAINCLASS* world, VECTOR3D eye) const;
 };
 
-// Farthest the camera looks for the team: a pick or an eye that sees it no farther is kept.
+// The team is in sight of an eye when nothing stands between them and it is no farther than
+// this; a fixed eye that loses it moves on.
 constexpr float kSightRange = 150.0f;

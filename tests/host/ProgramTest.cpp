@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -89,6 +90,34 @@ TEST_F(ProgramTest, SnapshotStepsUnseenFramesToTheSamePictureAsDrawingEveryFrame
         EXPECT_EQ(seen.width, drawn.width);
         EXPECT_TRUE(seen.rgb == drawn.rgb) << "the snapshot differs from the drawn frame";
     }
+}
+
+// The contact sheet's list: asked for, a run names each view as it is chosen, with its scene
+// time; the first is the rider view from the start, the next comes 10 to 19 s later.
+TEST_F(ProgramTest, AViewReportNamesEachViewWithItsTime) {
+    if (!HaveBakedData())
+        GTEST_SKIP() << "no baked data in " TG_BAKED_DATA_DIR;
+    std::vector<std::string> env = Env();
+    env.push_back("TINSELGROVE_VIEW_REPORT=1");
+    Child run({TG_PROGRAM, "--snapshot", dir.File("v.png"), "--at", "21", "--seed", "4", "--size",
+               "32x24", "--data", TG_BAKED_DATA_DIR},
+              env, dir.path());
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.Wait(60));
+    EXPECT_EQ(run.status(), 0);
+    std::istringstream lines(run.Stdout());
+    std::vector<std::pair<std::string, double>> views;
+    std::string word, name, at;
+    double seconds = 0;
+    while (lines >> word)
+        if (word == "view" && lines >> name >> at >> seconds)
+            views.emplace_back(name, seconds);
+    ASSERT_GE(views.size(), 2u) << run.Stdout();
+    EXPECT_EQ(views[0], std::make_pair(std::string("rider"), 0.0));
+    EXPECT_NEAR(views[1].second, 10.0, 0.05);
+    const std::set<std::string> names = {"rider", "facing", "orbit", "rooftop", "street"};
+    for (const auto& v : views)
+        EXPECT_TRUE(names.count(v.first)) << v.first;
 }
 
 TEST_F(ProgramTest, MissingDataWritesTheClearedScreenAndSaysWhatAndWhere) {

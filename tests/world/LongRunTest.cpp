@@ -179,6 +179,37 @@ TEST_P(Film, TheTeamIsOnScreenAndNothingIsInsideAWall) {
         EXPECT_GT(t.viewFrames[m], 0) << "view " << m << " never chosen";
 }
 
+// Why one background per seed is enough above: the background changes what is drawn, not
+// the flight or the camera; a minute of both from one seed goes the same way.
+struct FilmBackground : tgtest::GLTest {};
+
+TEST_F(FilmBackground, ChangesNothingOfTheFlightOrTheCamera) {
+    if (!BakedDataPresent())
+        GTEST_SKIP() << "no baked data in " << TG_BAKED_DATA_DIR << " (build tinselgrove-bake)";
+    std::vector<VECTOR3D> track[2];
+    for (int bg = 0; bg < 2; ++bg) {
+        SETTINGS settings;
+        snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", TG_BAKED_DATA_DIR);
+        settings.WANTSOUND = false;
+        settings.BGTYPE = bg;
+        srand(99);
+        MAINCLASS world;
+        ASSERT_TRUE(world.Setup(&settings, true));
+        double total = 0;
+        for (int f = 0; f < 60 * 35; ++f) {
+            total += 1.0 / 35;
+            glLoadIdentity();
+            world.camera.Move(1.0 / 35, &world);
+            world.Move(1.0 / 35, total);
+            track[bg].push_back(world.sleigh->pos);
+            track[bg].push_back(world.camera.pos);
+        }
+    }
+    ASSERT_EQ(track[0].size(), track[1].size());
+    for (size_t i = 0; i < track[0].size(); ++i)
+        ASSERT_TRUE(CompareVectors(track[0][i], track[1][i])) << "sample " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(SeedsAndBackgrounds, Film,
                          ::testing::Values(std::make_pair(2026u, 1), std::make_pair(7u, 0)),
                          [](const ::testing::TestParamInfo<std::pair<unsigned, int>>& info) {

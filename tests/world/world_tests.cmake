@@ -6,6 +6,7 @@ target_link_libraries(tg_worldtestdata PUBLIC tg_world tg_model tg_assets)
 tg_add_test(NAME world_flight_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/CollisionTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/FlightTest.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/SightlinesTest.cpp
             LIBS tg_worldtestdata)
 
 tg_add_test(NAME world_camera_snow_tests
