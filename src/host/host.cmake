@@ -9,6 +9,7 @@ add_library(tg_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SystemClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Register.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataDir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngWriter.cpp)
@@ -18,10 +19,15 @@ target_link_libraries(tg_host PUBLIC tg_scene tg_settings tg_misc tg_gl PNG::PNG
 file(RELATIVE_PATH TG_DATA_RELATIVE
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
+# The same program is installed on PATH as well (bin/tinselgrove).
+file(RELATIVE_PATH TG_DATA_RELATIVE_FROM_BIN
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
 target_compile_definitions(tg_host PRIVATE
   TG_BUILD_DATA_DIR="${CMAKE_BINARY_DIR}/data"
   TG_BUILD_EXE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-  TG_INSTALLED_DATA_RELATIVE="${TG_DATA_RELATIVE}")
+  TG_INSTALLED_DATA_RELATIVE="${TG_DATA_RELATIVE}"
+  TG_INSTALLED_DATA_RELATIVE_FROM_BIN="${TG_DATA_RELATIVE_FROM_BIN}")
 
 add_executable(tinselgrove ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(tinselgrove PRIVATE tg_host_platform tg_host tg_carols)
@@ -32,9 +38,11 @@ if(TARGET tg_config)
 endif()
 
 install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tinselgrove
         OPTIONAL PATTERN ".baked" EXCLUDE)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tinselgrove)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.6x
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -95,11 +95,58 @@ TEST_F(ProgramTest, FramesWritesTheSeriesIntoANewFolder) {
     EXPECT_TRUE(ReadBytes(out + "/frame-00003.png").empty());
 }
 
+TEST_F(ProgramTest, HeadlessRunsNeverWriteTheKeyFile) {
+    // A fresh account: no file before, none after.
+    const std::string store = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
+    std::string err;
+    Run({"--frames", "1", "--out", dir.File("o1"), "--size", "32x24"}, &err);
+    struct stat st {};
+    EXPECT_NE(stat(dir.File("config").c_str(), &st), 0) << err;
+    // A damaged file is reported but stays where it is, as it is.
+    mkdir(dir.File("config").c_str(), 0700);
+    mkdir(dir.File("config/tinselgrove").c_str(), 0700);
+    {
+        std::ofstream out(store, std::ios::binary);
+        out << "[wqGlimmerbaySS\n\x01\x02";
+    }
+    const auto damaged = ReadBytes(store);
+    Run({"--frames", "1", "--out", dir.File("o1"), "--size", "32x24"}, &err);
+    EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(store), damaged);
+    EXPECT_NE(stat((store + ".corrupt").c_str(), &st), 0);
+}
+
+TEST_F(ProgramTest, AFailedHeadlessRunDoesNotSayWrote) {
+    const std::string empty = dir.File("nodata");
+    mkdir(empty.c_str(), 0755);
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--snapshot", dir.File("c.png")},
+          std::vector<std::string>{"--frames", "2", "--out", dir.File("f")}}) {
+        std::vector<std::string> args = {TG_PROGRAM, "--size", "32x24", "--data", empty};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Child c(args, Env(), dir.path());
+        ASSERT_TRUE(c.Wait(60));
+        EXPECT_EQ(c.status(), 1) << mode[0] << ": " << c.Stderr();
+        EXPECT_EQ(c.Stdout().find("wrote"), std::string::npos) << mode[0] << ": " << c.Stdout();
+    }
+    // A folder that does not exist is named before anything else is tried.
+    std::string err;
+    EXPECT_EQ(Run({"--snapshot", dir.File("d.png"), "--data", "/nonexistent/tg"}, &err), 1);
+    EXPECT_EQ(err.find("tinselgrove: the data folder /nonexistent/tg/"), 0u) << err;
+    struct stat st {};
+    EXPECT_NE(stat(dir.File("d.png").c_str(), &st), 0);
+}
+
 TEST_F(ProgramTest, OverridesLeaveTheStoredPreferencesUntouched) {
     const std::string store = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
-    Run({"--frames", "1", "--out", dir.File("o1"), "--size", "32x24"}); // first run: defaults
+    mkdir(dir.File("config").c_str(), 0700);
+    mkdir(dir.File("config/tinselgrove").c_str(), 0700);
+    {
+        std::ofstream out(store, std::ios::binary);
+        out << "[wqGlimmerbaySS]\nversion=1.0\nNumSnow=10\nWantSnow=true\n";
+    }
     const auto before = ReadBytes(store);
-    ASSERT_FALSE(before.empty()) << "the first run writes the defaults";
+    ASSERT_FALSE(before.empty());
     struct stat s1 {};
     stat(store.c_str(), &s1);
     Run({"--frames", "1", "--out", dir.File("o2"), "--size", "32x24", "--background", "fog",
