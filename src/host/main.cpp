@@ -4,9 +4,11 @@
 #include "host/CarolPlayer.h"
 #include "host/CommandLine.h"
 #include "host/DataDir.h"
+#include "host/FluidMidi.h"
 #include "host/HostLoop.h"
 #include "host/Register.h"
 #include "host/SettingsStore.h"
+#include "host/SoundNotes.h"
 #include "host/SsMainScene.h"
 #include "host/platform/Backends.h"
 
@@ -134,6 +136,18 @@ int main(int argc, char** argv) {
             return std::make_unique<StartupProbeScene>(t);
         };
     run.makeMusic = [] { return std::make_unique<CarolPlayer>(); };
+
+    if (o.mode != RunMode::Snapshot && o.mode != RunMode::Frames) {
+        // Said once, here, instead of the sound libraries' many lines on every start.
+        QuietenSoundLibraries();
+        bool tuneAsked = false;
+        for (const auto& [option, value] : o.overrides)
+            tuneAsked = tuneAsked || std::string(option->key) == "SelectedTune";
+        std::fputs(SoundNotes(run.prefs.settings, tuneAsked, run.dataDir, SoundOutputAvailable(),
+                              kDefaultSoundFont)
+                       .c_str(),
+                   stderr);
+    }
 
     InstallStopSignals();
     int status = 0;

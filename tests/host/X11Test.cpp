@@ -321,6 +321,32 @@ TEST_F(X11Test, AWindowWhoseSceneCannotBeSetUpEndsAsAFailure) {
     EXPECT_NE(err.find("quillon.trinketry"), std::string::npos) << err;
 }
 
+TEST_F(X11Test, WithoutSoundOutputEachProblemIsOneLineAndTheLibrariesAreQuiet) {
+    // The sound libraries as a user's desktop has them (no null driver), no sound server.
+    const std::string runtime = dir.File("runtime");
+    mkdir(runtime.c_str(), 0700);
+    Child c({TG_PROGRAM, "--window", "160x120", "--data", TG_BAKED_DATA_DIR, "--sound", "--music",
+             "--tune", "11"},
+            {"DISPLAY=" + server->name(), "XDG_CONFIG_HOME=" + dir.File("config"),
+             "XDG_RUNTIME_DIR=" + runtime, "PULSE_SERVER=", "ALSOFT_DRIVERS=", "ALSOFT_LOGLEVEL="},
+            dir.path());
+    ASSERT_NE(FindWindow("Tinselgrove", 10.0), 0u) << c.Stderr();
+    usleep(1500000); // sound and music start with the first frames
+    c.Signal(SIGTERM);
+    ASSERT_TRUE(c.Wait(5.0));
+    const std::string err = c.Stderr();
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(err.find("AL lib"), std::string::npos) << err;
+    struct stat st {};
+    if (stat("/dev/snd", &st) != 0) {
+        EXPECT_EQ(err.find("no sound card"), err.rfind("no sound card")) << "once: " << err;
+        EXPECT_NE(err.find("no sound card"), std::string::npos) << err;
+    }
+    // Tune 11's file is not shipped: named, with the folder it belongs in.
+    EXPECT_NE(err.find("CHESTNUT.MID into " TG_BAKED_DATA_DIR), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), stat("/dev/snd", &st) != 0 ? 2 : 1) << err;
+}
+
 TEST(NoDisplay, AWindowIsRefusedWithCannotOpenDisplay) {
     TempDir dir;
     for (const std::vector<std::string>& env :
