@@ -320,7 +320,7 @@ std::string UsageText() {
          "Other options:\n"
          "  --data DIR            resource folder (else $TINSELGROVE_DATA, the build tree's data,\n"
          "                        or the installed share folder)\n"
-         "  --fps                 draw the frame rate in the top-left corner\n"
+         "  --fps                 draw the frame rate and CPU load in the bottom-left corner\n"
          "  --seed N              seed the random choices (same seed, same pictures)\n"
          "  --delay USEC          accepted for XScreenSaver; the scene always ticks at 35 Hz\n"
          "  --display NAME        the X display to use\n"

@@ -4,9 +4,11 @@
 #include "Process.h"
 #include "TempDir.h"
 #include "host/CommandLine.h"
+#include "host/FpsOverlay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -93,6 +95,44 @@ TEST_F(ProgramTest, FramesWritesTheSeriesIntoANewFolder) {
         EXPECT_EQ(img.width, 48);
     }
     EXPECT_TRUE(ReadBytes(out + "/frame-00003.png").empty());
+}
+
+TEST(FrameRate, TwoLabelledLinesAsTheHacksShowThem) {
+    EXPECT_EQ(FrameRateText(35.0, 12.34), "FPS: 35.0\nLoad: 12.3%");
+    EXPECT_EQ(FrameRateText(0.0, 0.0), "FPS: 0.0\nLoad: 0.0%");
+}
+
+TEST_F(ProgramTest, FpsDrawsOnlyInTheBottomLeftCorner) {
+    auto shot = [&](const std::string& name, bool fps) {
+        std::vector<std::string> a = {"--snapshot", dir.File(name),   "--seed", "4",
+                                      "--size",     "320x240",        "--at",   "1",
+                                      "--data",     TG_BAKED_DATA_DIR};
+        if (fps)
+            a.push_back("-fps");
+        EXPECT_EQ(Run(a), HaveBakedData() ? 0 : 1);
+        RgbImage img;
+        EXPECT_TRUE(ReadPng(dir.File(name), img));
+        return img;
+    };
+    const RgbImage plain = shot("plain.png", false), withFps = shot("fps.png", true);
+    ASSERT_EQ(plain.rgb.size(), withFps.rgb.size());
+    int changed = 0, outside = 0, top = 240, right = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 320 + x) * 3;
+            if (plain.rgb[i] == withFps.rgb[i] && plain.rgb[i + 1] == withFps.rgb[i + 1] &&
+                plain.rgb[i + 2] == withFps.rgb[i + 2])
+                continue;
+            ++changed;
+            top = std::min(top, y);
+            right = std::max(right, x);
+            if (x > 100 || y < 240 - 32)
+                ++outside;
+        }
+    EXPECT_GT(changed, 100) << "two lines of text";
+    EXPECT_EQ(outside, 0) << "text reaches x " << right << ", y " << top;
+    // Two lines: the text spans more than one 7-pixel row of glyphs.
+    EXPECT_LT(top, 240 - 14);
 }
 
 TEST_F(ProgramTest, HeadlessRunsNeverWriteTheKeyFile) {
