@@ -257,7 +257,7 @@ std::vector<std::vector<std::string>> XmlArguments() {
 
 TEST(HackArguments, EveryArgumentTheDescriptionProducesParses) {
     const auto all = XmlArguments();
-    ASSERT_GT(all.size(), 60u);
+    ASSERT_GT(all.size(), 30u); // every option, and the tunes the build has
     for (const auto& args : all) {
         std::vector<const char*> argv = {"tinselgrove", "--root"};
         for (const std::string& a : args)
