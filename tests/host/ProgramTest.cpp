@@ -205,10 +205,14 @@ TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
                                 TG_BINARY_DIR + "\" --prefix \"" + prefix + "\" > \"" +
                                 dir.File("install.log") + "\" 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << install;
-    const std::string program = prefix + "/libexec/xscreensaver/tinselgrove";
+    // The program on PATH and in XScreenSaver's folder; each finds the data by itself.
+    const std::string programs[2] = {prefix + "/libexec/xscreensaver/tinselgrove",
+                                     prefix + "/bin/tinselgrove"};
     struct stat st {};
     ASSERT_EQ(stat((prefix + "/share/xscreensaver/config/tinselgrove.xml").c_str(), &st), 0);
     ASSERT_EQ(stat((prefix + "/share/man/man6/tinselgrove.6x").c_str(), &st), 0);
+    ASSERT_EQ(stat((prefix + "/share/doc/tinselgrove/README.md").c_str(), &st), 0);
+    ASSERT_EQ(stat(programs[1].c_str(), &st), 0);
     if (!HaveBakedData())
         GTEST_SKIP() << "no baked data to install";
     EXPECT_NE(stat((prefix + "/share/tinselgrove/.baked").c_str(), &st), 0);
@@ -217,8 +221,8 @@ TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
         const std::string png = dir.File("seed" + std::to_string(seed) + ".png");
         std::string err;
         // No --data and no TINSELGROVE_DATA: the program finds the share folder by itself.
-        EXPECT_EQ(RunProgram({program, "--snapshot", png, "--seed", std::to_string(seed), "--size",
-                              "160x120", "--at", "3"},
+        EXPECT_EQ(RunProgram({programs[seed - 1], "--snapshot", png, "--seed", std::to_string(seed),
+                              "--size", "160x120", "--at", "3"},
                              {"XDG_CONFIG_HOME=" + dir.File("config"), "TINSELGROVE_DATA="},
                              dir.path(), &err),
                   0)
