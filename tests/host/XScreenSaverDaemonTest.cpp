@@ -79,7 +79,7 @@ class Server {
             if (pid_ == 0) {
                 const int devnull = open("/dev/null", O_WRONLY);
                 dup2(devnull, 2);
-                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24",
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24",
                       "-nolisten", "tcp", "-noreset", "-ac", static_cast<char*>(nullptr));
                 _exit(127);
             }
@@ -183,8 +183,19 @@ class XScreenSaverDaemon : public ::testing::Test {
                                      dir.path());
         dpy = XOpenDisplay(server.name().c_str());
         ASSERT_NE(dpy, nullptr);
+        // Windows of other clients come and go: a failed request reads as nothing drawn.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override {
+        if (settings) {
+            settings->Signal(SIGTERM);
+            settings->Wait(5);
+        }
+        // Whatever the settings app or the daemon left running (the preview's hack, its
+        // session bus) ends with the test.
+        std::istringstream pids(HackPids());
+        for (std::string pid; pids >> pid;)
+            kill(std::atoi(pid.c_str()), SIGTERM);
         if (daemon) {
             User({"/usr/bin/xscreensaver-command", "-exit"});
             daemon->Wait(5);
@@ -195,6 +206,8 @@ class XScreenSaverDaemon : public ::testing::Test {
             wm->Signal(SIGTERM);
             wm->Wait(5);
         }
+        if (asRoot)
+            std::system((std::string("pkill -KILL -u ") + kUser).c_str()); // the test's own user
         // The home is the user's: give it back so that the folder can be removed.
         std::system(("chown -R " + std::to_string(getuid()) + " \"" + home + "\"").c_str());
     }
@@ -227,6 +240,24 @@ class XScreenSaverDaemon : public ::testing::Test {
             usleep(100000);
         }
         return true;
+    }
+    // The daemon as the user starts it; its log is kept for the checks.
+    void StartDaemon() {
+        std::vector<std::string> args = AsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"});
+        std::string shell = "exec";
+        for (const std::string& a : args)
+            shell += " '" + a + "'";
+        shell += " > '" + dir.File("daemon.log") + "' 2>&1";
+        daemon = std::make_unique<Child>(std::vector<std::string>{"/bin/sh", "-c", shell},
+                                         std::vector<std::string>{}, dir.path());
+    }
+    void ExpectTheKeyFileUntouched() {
+        struct stat keyAfter {};
+        ASSERT_EQ(stat(keyFile.c_str(), &keyAfter), 0);
+        EXPECT_EQ(ReadBytes(keyFile), keyBytes);
+        EXPECT_EQ(keyAfter.st_ino, keyBefore.st_ino);
+        EXPECT_EQ(keyAfter.st_mtim.tv_sec, keyBefore.st_mtim.tv_sec);
+        EXPECT_EQ(keyAfter.st_mtim.tv_nsec, keyBefore.st_mtim.tv_nsec);
     }
     // Asks the daemon to blank with the first hack of the list, waits for it to draw, then
     // unblanks.  Returns the colours seen on the screen while it ran.
@@ -268,19 +299,12 @@ class XScreenSaverDaemon : public ::testing::Test {
     std::string home, prefix, keyFile;
     struct stat keyBefore {};
     std::vector<unsigned char> keyBytes;
-    std::unique_ptr<Child> wm, daemon;
+    std::unique_ptr<Child> wm, daemon, settings;
     Display* dpy = nullptr;
 };
 
 TEST_F(XScreenSaverDaemon, TheReadmeStepsOnAFreshAccountMakeTheDaemonRunTheHack) {
-    // The daemon as the user starts it; its log is kept for the checks below.
-    std::vector<std::string> args = AsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"});
-    std::string shell = "exec";
-    for (const std::string& a : args)
-        shell += " '" + a + "'";
-    shell += " > '" + dir.File("daemon.log") + "' 2>&1";
-    daemon = std::make_unique<Child>(std::vector<std::string>{"/bin/sh", "-c", shell},
-                                     std::vector<std::string>{}, dir.path());
+    StartDaemon();
     ASSERT_TRUE(WaitFor(
         [&] {
             return User({"/usr/bin/xscreensaver-command", "-version"}) == 0 || !daemon->Running();
@@ -309,12 +333,50 @@ TEST_F(XScreenSaverDaemon, TheReadmeStepsOnAFreshAccountMakeTheDaemonRunTheHack)
     EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
 
     // XScreenSaver's runs neither read nor write the key file of tinselgrove --config.
-    struct stat keyAfter {};
-    ASSERT_EQ(stat(keyFile.c_str(), &keyAfter), 0);
-    EXPECT_EQ(ReadBytes(keyFile), keyBytes);
-    EXPECT_EQ(keyAfter.st_ino, keyBefore.st_ino);
-    EXPECT_EQ(keyAfter.st_mtim.tv_sec, keyBefore.st_mtim.tv_sec);
-    EXPECT_EQ(keyAfter.st_mtim.tv_nsec, keyBefore.st_mtim.tv_nsec);
+    ExpectTheKeyFileUntouched();
+}
+
+TEST_F(XScreenSaverDaemon, TheSettingsAppsPreviewPaneShowsTheHack) {
+    StartDaemon();
+    std::string err;
+    ASSERT_EQ(User({"/bin/sh", "-e", "-c", ReadmeBlock("tinselgrove --register")}, &err), 0) << err;
+    // The user picks Tinselgrove, the first of the list, as the one hack to run.
+    {
+        std::ofstream list(home + "/.xscreensaver", std::ios::app);
+        list << "mode:\t\tone\nselected:\t0\n";
+    }
+    std::vector<std::string> args = AsUser({"/usr/bin/xscreensaver-settings"});
+    args.insert(args.end() - 1, {"NO_AT_BRIDGE=1"});
+    settings = std::make_unique<Child>(args, std::vector<std::string>{}, dir.path());
+
+    // The pane runs "tinselgrove --root --window-id 0x...": find that window.
+    Window pane = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::istringstream pids(HackPids());
+            for (std::string pid; pids >> pid;) {
+                std::string cmdline = ReadText("/proc/" + pid + "/cmdline");
+                const size_t at = cmdline.find("--window-id");
+                if (at != std::string::npos)
+                    pane = std::strtoul(cmdline.c_str() + at + 12, nullptr, 16);
+            }
+            return pane != 0;
+        },
+        20))
+        << settings->Stderr();
+    XWindowAttributes wa{};
+    ASSERT_TRUE(XGetWindowAttributes(dpy, pane, &wa));
+    EXPECT_LT(wa.width, 1024) << "a pane smaller than the monitor";
+    EXPECT_LT(wa.height, 768);
+    size_t colours = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            colours = DistinctColours(dpy, pane);
+            return colours > 50;
+        },
+        15))
+        << colours << " colours in the pane";
+    ExpectTheKeyFileUntouched();
 }
 
 } // namespace
