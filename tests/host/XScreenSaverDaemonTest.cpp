@@ -29,8 +29,6 @@ using namespace tgtest;
 
 namespace {
 
-constexpr const char* kUser = "tgsaver";
-
 double Now() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -138,15 +136,19 @@ class XScreenSaverDaemon : public ::testing::Test {
         ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
         chmod(dir.path().c_str(), 0755); // the user reaches the installed program and home
         asRoot = getuid() == 0;
+        // One user per test: CTest runs the tests side by side, and each ends its user's
+        // processes when it is done.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        userName = "tgsaver" + std::to_string(std::hash<std::string>{}(test) % 100000);
         if (asRoot) {
-            if (!getpwnam(kUser)) {
+            if (!getpwnam(userName.c_str())) {
                 ASSERT_EQ(std::system((std::string("useradd --system --no-create-home --shell "
                                                    "/usr/sbin/nologin ") +
-                                       kUser)
+                                       userName + " >/dev/null 2>&1")
                                           .c_str()),
                           0);
             }
-            const passwd* pw = getpwnam(kUser);
+            const passwd* pw = getpwnam(userName.c_str());
             ASSERT_NE(pw, nullptr);
             uid = pw->pw_uid;
             gid = pw->pw_gid;
@@ -207,7 +209,7 @@ class XScreenSaverDaemon : public ::testing::Test {
             wm->Wait(5);
         }
         if (asRoot)
-            std::system((std::string("pkill -KILL -u ") + kUser).c_str()); // the test's own user
+            std::system(("pkill -KILL -u " + userName).c_str()); // the test's own user
         // The home is the user's: give it back so that the folder can be removed.
         std::system(("chown -R " + std::to_string(getuid()) + " \"" + home + "\"").c_str());
     }
@@ -215,8 +217,8 @@ class XScreenSaverDaemon : public ::testing::Test {
     std::vector<std::string> AsUser(const std::vector<std::string>& args) const {
         std::vector<std::string> a;
         if (asRoot)
-            a = {"/usr/sbin/runuser", "-u", kUser, "--"};
-        a.insert(a.end(), {"/usr/bin/env", "-i", "HOME=" + home, "USER=" + std::string(kUser),
+            a = {"/usr/sbin/runuser", "-u", userName, "--"};
+        a.insert(a.end(), {"/usr/bin/env", "-i", "HOME=" + home, "USER=" + userName,
                            "PATH=" + prefix + "/bin:/usr/local/bin:/usr/bin:/bin",
                            "DISPLAY=" + server.name(), "LANG=C.UTF-8"});
         a.insert(a.end(), args.begin(), args.end());
@@ -290,6 +292,7 @@ class XScreenSaverDaemon : public ::testing::Test {
         return n;
     }
 
+    std::string userName;
     int rounds = 0;
     Server server;
     TempDir dir;
