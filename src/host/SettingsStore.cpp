@@ -11,7 +11,7 @@
 const PreferenceKey kPreferenceKeys[kPreferenceKeyCount] = {
     {"MainMonitorOnly", PreferenceKey::Type::Bool, 0, 0, 1},
     {"NumSnow", PreferenceKey::Type::Integer, 3000, 0, 100000},
-    {"TrailLength", PreferenceKey::Type::Integer, 20, 1, 1000},
+    {"TrailLength", PreferenceKey::Type::Integer, 20, 0, 1000}, // an absent key reads 0
     {"BGType", PreferenceKey::Type::Integer, 1, 0, 1},
     {"SelectedTune", PreferenceKey::Type::Integer, 58, 0, 58},
     {"PlayMusic", PreferenceKey::Type::Bool, 0, 0, 1},

@@ -23,6 +23,7 @@ constexpr const char* kPreferencesVersion = "1.0";
 
 // One user preference key, its stored type, the default the version reset writes and the
 // range a stored value must lie in (after the 32-bit truncation of BGType and SelectedTune).
+// The ranges hold the 0 an absent key reads, so that what was loaded saves and loads back.
 struct PreferenceKey {
     enum class Type { Bool, Integer };
     const char* key;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,10 +163,11 @@ TEST(OptionTable, CoversEveryStoredKeyWithItsDefaultInRange) {
 }
 
 TEST(OptionTable, RangesAgreeWithTheStore) {
+    // The store takes what the command line takes, and the 0 of an absent key.
     for (const PreferenceKey& k : kPreferenceKeys) {
         const HostOption* o = FindOptionByKey(k.key);
         ASSERT_NE(o, nullptr) << k.key;
-        EXPECT_EQ(o->low, k.low) << k.key;
+        EXPECT_EQ(k.low, std::min<int64_t>(o->low, 0)) << k.key;
         EXPECT_EQ(o->high, k.high) << k.key;
     }
 }

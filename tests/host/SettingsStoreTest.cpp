@@ -166,7 +166,7 @@ TEST_F(SettingsStoreTest, EachBadValueTakesItsDefaultWithOneMessageNamingTheKey)
         {"NumSnow=lots", "NumSnow"},
         {"NumSnow=100001", "NumSnow"},
         {"NumSnow=-1", "NumSnow"},
-        {"TrailLength=0", "TrailLength"},
+        {"TrailLength=1001", "TrailLength"},
         {"TrailLength=abc", "TrailLength"},
         {"BGType=5", "BGType"},
         {"SelectedTune=99", "SelectedTune"},
@@ -224,6 +224,33 @@ TEST_F(SettingsStoreTest, EachBadValueTakesItsDefaultWithOneMessageNamingTheKey)
         EXPECT_EQ(s.PLAYMUSIC, expected.PLAYMUSIC) << c.line;
         EXPECT_EQ(mainOnly, expectedMain) << c.line;
     }
+}
+
+TEST_F(SettingsStoreTest, WhatALoadGivesSavesAndLoadsBackTheSame) {
+    // Absent keys read 0 (no trail points, no flakes); saving that must not turn into a
+    // complaint and a default on the next load.
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=8589934597\n");
+    SETTINGS first;
+    bool mainOnly = true;
+    {
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        ASSERT_TRUE(LoadPreferences(store, &first, &mainOnly));
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(SavePreferences(store, first, mainOnly));
+    }
+    EXPECT_EQ(first.TRAILLENGTH, 0);
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    SETTINGS again = Scrambled();
+    bool mainAgain = !mainOnly;
+    ASSERT_TRUE(LoadPreferences(store, &again, &mainAgain));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(again.TRAILLENGTH, first.TRAILLENGTH);
+    EXPECT_EQ(again.NUM_SNOW, first.NUM_SNOW);
+    EXPECT_EQ(again.BGTYPE, first.BGTYPE);
+    EXPECT_EQ(again.SelectedTune, first.SelectedTune);
+    EXPECT_EQ(mainAgain, mainOnly);
 }
 
 TEST_F(SettingsStoreTest, ADamagedFileIsReportedByLineNumberWithItsTextEscaped) {

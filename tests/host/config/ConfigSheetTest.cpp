@@ -422,7 +422,7 @@ TEST_F(ConfigSheetTest, StandAloneDialogShowsDefaultsForBadStoredValues) {
     {
         std::FILE* f = std::fopen(storePath.c_str(), "w");
         ASSERT_NE(f, nullptr);
-        std::fputs("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=lots\nTrailLength=0\nBGType=5\n"
+        std::fputs("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=lots\nTrailLength=-3\nBGType=5\n"
                    "SelectedTune=99\nWantSound=yes\n",
                    f);
         std::fclose(f);
