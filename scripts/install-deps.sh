@@ -14,6 +14,7 @@ PACKAGES=(
   libglib2.0-dev libgtk-3-dev
   xvfb xauth x11-utils libxml2-utils libxtst-dev
   pulseaudio pulseaudio-utils sox python3-numpy
+  libasound2-dev xscreensaver openbox procps
 )
 # Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
 # (atlantis and sproingies are in -extra) and the tool that times a run.

@@ -92,6 +92,22 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+bool ParseGeometry(const std::string& text, int& width, int& height) {
+    width = height = 0;
+    const size_t offset = text.find_first_of("+-");
+    const std::string size = text.substr(0, offset);
+    if (!size.empty() && !ParseSize(size, width, height))
+        return false;
+    if (offset == std::string::npos)
+        return !size.empty();
+    // "+X+Y" (either sign): two whole numbers, taken apart only to check them.
+    const std::string rest = text.substr(offset);
+    const size_t second = rest.find_first_of("+-", 1);
+    long long x = 0, y = 0;
+    return second != std::string::npos && ParseInt(rest.substr(1, second - 1), 0, 65535, x) &&
+           ParseInt(rest.substr(second + 1), 0, 65535, y);
+}
+
 bool ParseWindowId(const std::string& text, unsigned long& id) {
     if (text.empty() || text[0] == '-')
         return false;
@@ -109,7 +125,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     ParseResult r;
     RunOptions& o = r.options;
     Args args(argc, argv);
-    bool sizeGiven = false, atGiven = false, modeGiven = false;
+    bool sizeGiven = false, atGiven = false, modeGiven = false, geometryGiven = false;
+    int geometryWidth = 0, geometryHeight = 0;
     auto fail = [&](const std::string& msg) {
         r.ok = false;
         r.error = msg;
@@ -149,9 +166,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!setMode(RunMode::Preview))
                 return fail("--preview cannot be combined with another mode");
         } else if (name == "root") {
-            if (!setMode(RunMode::Root))
+            // xscreensaver-settings' preview pane passes "--root --window-id ID": the window
+            // named wins, as with every hack.
+            if (!(modeGiven && o.mode == RunMode::WindowId) && !setMode(RunMode::Root))
                 return fail("--root cannot be combined with another mode");
         } else if (name == "window-id") {
+            if (modeGiven && o.mode == RunMode::Root)
+                o.mode = RunMode::WindowId;
             if (!setMode(RunMode::WindowId))
                 return fail("--window-id cannot be combined with another mode");
             if (!args.Value(v) || !ParseWindowId(v, o.windowId))
@@ -193,6 +214,23 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             long long n = 0; // XScreenSaver's frame delay; the tick stays at 35 Hz
             if (!args.Value(v) || !ParseInt(v, 0, 100000000, n))
                 return fail("--delay takes a number of microseconds");
+        } else if (name == "no-fps") {
+            o.showFps = false;
+        } else if (name == "geometry") {
+            if (!args.Value(v) || !ParseGeometry(v, geometryWidth, geometryHeight))
+                return fail("--geometry takes WxH, WxH+X+Y or +X+Y, not \"" + v + "\"");
+            geometryGiven = true;
+        } else if (name == "visual" || name == "name" || name == "bg" || name == "fg") {
+            // The X toolkit options every hack accepts; the context picks its own visual.
+            if (!args.Value(v) || v.empty())
+                return fail("--" + name + " takes a value");
+        } else if (name == "install" || name == "noinstall" || name == "mono" || name == "pair" ||
+                   name == "sync" || name == "nosync") {
+            // Colormap, monochrome, side-by-side and protocol options of the hacks: nothing
+            // here depends on them.
+        } else if (name == "register") {
+            if (!setMode(RunMode::Register))
+                return fail("--register cannot be combined with another mode");
         } else if (name == "display") {
             if (!args.Value(o.display) || o.display.empty())
                 return fail("--display takes an X display name");
@@ -220,6 +258,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             o.overrides.emplace_back(FindOptionByFlag(name.substr(3)), 0);
         } else {
             return fail("unknown option \"" + name + "\" (see --help)");
+        }
+    }
+    if (geometryGiven) {
+        // As with the hacks, a geometry asks for a window of that size.
+        if (!modeGiven) {
+            o.mode = RunMode::Window;
+            modeGiven = true;
+        }
+        if (o.mode == RunMode::Window && o.width == 0 && geometryWidth > 0) {
+            o.width = geometryWidth;
+            o.height = geometryHeight;
         }
     }
     if (o.mode == RunMode::Frames && o.outDir.empty())
@@ -271,11 +320,14 @@ std::string UsageText() {
          "Other options:\n"
          "  --data DIR            resource folder (else $TINSELGROVE_DATA, the build tree's data,\n"
          "                        or the installed share folder)\n"
-         "  --fps                 draw the frame rate in the top-left corner\n"
+         "  --fps                 draw the frame rate and CPU load in the bottom-left corner\n"
          "  --seed N              seed the random choices (same seed, same pictures)\n"
          "  --delay USEC          accepted for XScreenSaver; the scene always ticks at 35 Hz\n"
          "  --display NAME        the X display to use\n"
          "  --help, --version\n"
-         "Single-dash spellings (-root, -window-id, -fps) are accepted as well.\n";
+         "  --geometry WxH        a window of this size (as with the XScreenSaver hacks)\n"
+         "Single-dash spellings (-root, -window-id, -fps) are accepted as well, and so are\n"
+         "the options every XScreenSaver hack takes (-no-fps, -install, -visual V, -mono,\n"
+         "-pair); those that do not apply are ignored.\n";
     return t;
 }

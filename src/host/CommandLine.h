@@ -19,6 +19,7 @@ enum class RunMode {
     Snapshot,   // --snapshot FILE.png [--at SECONDS], headless
     Frames,     // --frames N --out DIR, headless
     Config,     // --config: the configuration dialog
+    Register,   // --register: add the hack to ~/.xscreensaver
     Help,
     Version,
 };
@@ -49,6 +50,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv);
 
 // Parses "800x600"; false unless both are in 1..16384.
 bool ParseSize(const std::string& text, int& width, int& height);
+// Parses an X geometry "WxH", "WxH+X+Y" or "+X+Y"; the size is 0x0 when it gives none.
+bool ParseGeometry(const std::string& text, int& width, int& height);
 // Parses an X window id in hexadecimal ("0x1a00003") or decimal; false when malformed or 0.
 bool ParseWindowId(const std::string& text, unsigned long& id);
 

@@ -1,5 +1,6 @@
 #include "host/DataDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits.h>
 #include <sys/stat.h>
@@ -29,6 +30,10 @@ std::string RealPath(const std::string& p) {
 }
 
 } // namespace
+
+bool IsDataDir(const std::string& path) {
+    return IsDir(path);
+}
 
 DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEnvironment,
                           const std::string& exePath, const std::string& buildDataDir,
@@ -64,6 +69,18 @@ DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine) {
     char exe[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     const std::string exePath = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-    return FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath, TG_BUILD_DATA_DIR,
-                       TG_BUILD_EXE_DIR, TG_INSTALLED_DATA_RELATIVE);
+    DataDirChoice c = FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath,
+                                  TG_BUILD_DATA_DIR, TG_BUILD_EXE_DIR, TG_INSTALLED_DATA_RELATIVE);
+    if (IsDir(c.dir))
+        return c;
+    // Installed on PATH rather than in XScreenSaver's folder: the share folder is nearer.
+    DataDirChoice fromBin =
+        FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath, TG_BUILD_DATA_DIR,
+                    TG_BUILD_EXE_DIR, TG_INSTALLED_DATA_RELATIVE_FROM_BIN);
+    for (const std::string& t : fromBin.tried)
+        if (std::find(c.tried.begin(), c.tried.end(), t) == c.tried.end())
+            c.tried.push_back(t);
+    if (IsDir(fromBin.dir))
+        c.dir = fromBin.dir;
+    return c;
 }

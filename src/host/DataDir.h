@@ -20,3 +20,6 @@ DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEn
 
 // The data folder for this process with the compiled-in locations.
 DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine);
+
+// True when the path names an existing folder.
+bool IsDataDir(const std::string& path);

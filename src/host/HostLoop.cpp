@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_stopSignal = 0;
 
-void OnStopSignal(int) {
+void OnStopSignal(int sig) {
     g_stop = 1;
+    g_stopSignal = sig;
 }
 
 double Now() {
@@ -34,6 +37,22 @@ void RequestStop() {
 }
 bool StopRequested() {
     return g_stop != 0;
+}
+
+void ExitBySignalIfStopped() {
+    const int sig = g_stopSignal;
+    if (sig == 0)
+        return;
+    std::fflush(nullptr);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
 }
 
 TickPacer::TickPacer(double period) : period_(period), next_(Now() + period) {}

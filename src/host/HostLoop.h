@@ -23,6 +23,9 @@ struct HostRun {
 void InstallStopSignals();
 void RequestStop();
 bool StopRequested();
+// When a signal asked for the stop: flushes the output and ends the process by that signal
+// (its default action).  Returns only when no signal did.
+void ExitBySignalIfStopped();
 
 // Waits for the next 1/35 s tick on the monotonic clock.  After a stall longer than a tick the
 // schedule restarts from now instead of ticking to catch up.  Returns false when a stop was

@@ -49,6 +49,20 @@ int64_t OptionDefault(const HostOption& option) {
     return 0;
 }
 
+int64_t HackDefault(const HostOption& option) {
+    const std::string key = option.key;
+    if (key == "WantSound" || key == "PlayMusic")
+        return 0;
+    return OptionDefault(option);
+}
+
+ViewPreferences HackDefaultPreferences() {
+    ViewPreferences prefs;
+    for (const HostOption& o : kHostOptions)
+        ApplyOption(o, HackDefault(o), prefs);
+    return prefs;
+}
+
 std::optional<int64_t> ParseOptionValue(const HostOption& option, const std::string& text) {
     if (option.type == OptionType::Choice)
         for (int64_t i = option.low; i <= option.high; ++i)

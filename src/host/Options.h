@@ -36,6 +36,11 @@ const HostOption* FindOptionByFlag(const std::string& flag);
 // The store's default for the option's key (from the store's key table).
 int64_t OptionDefault(const HostOption& option);
 
+// The defaults of XScreenSaver's runs (--root, --window-id): the stored defaults, but silent,
+// as hacks are by convention; the hack description's check boxes start from these.
+int64_t HackDefault(const HostOption& option);
+ViewPreferences HackDefaultPreferences();
+
 // Parses a value for the option ("fog", "1", "3000"); nullopt when malformed or out of range.
 std::optional<int64_t> ParseOptionValue(const HostOption& option, const std::string& text);
 

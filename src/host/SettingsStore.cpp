@@ -9,17 +9,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 const PreferenceKey kPreferenceKeys[kPreferenceKeyCount] = {
-    {"MainMonitorOnly", PreferenceKey::Type::Bool, 0},
-    {"NumSnow", PreferenceKey::Type::Integer, 3000},
-    {"TrailLength", PreferenceKey::Type::Integer, 20},
-    {"BGType", PreferenceKey::Type::Integer, 1},
-    {"SelectedTune", PreferenceKey::Type::Integer, 58},
-    {"PlayMusic", PreferenceKey::Type::Bool, 0},
-    {"WantSound", PreferenceKey::Type::Bool, 1},
-    {"WantSnow", PreferenceKey::Type::Bool, 1},
-    {"WantTrail", PreferenceKey::Type::Bool, 1},
+    {"MainMonitorOnly", PreferenceKey::Type::Bool, 0, 0, 1},
+    {"NumSnow", PreferenceKey::Type::Integer, 3000, 0, 100000},
+    {"TrailLength", PreferenceKey::Type::Integer, 20, 0, 1000}, // an absent key reads 0
+    {"BGType", PreferenceKey::Type::Integer, 1, 0, 1},
+    {"SelectedTune", PreferenceKey::Type::Integer, 58, 0, 58},
+    {"PlayMusic", PreferenceKey::Type::Bool, 0, 0, 1},
+    {"WantSound", PreferenceKey::Type::Bool, 1, 0, 1},
+    {"WantSnow", PreferenceKey::Type::Bool, 1, 0, 1},
+    {"WantTrail", PreferenceKey::Type::Bool, 1, 0, 1},
 };
 
 namespace {
@@ -86,7 +87,54 @@ std::string AsideName(const std::string& path) {
     return name;
 }
 
+// The text in quotes with backslash escapes for quotes, backslashes and every byte that is not
+// printable ASCII, cut after 60 characters.
+std::string Escaped(const std::string& text) {
+    std::string out = "\"";
+    size_t shown = 0;
+    for (const char c : text) {
+        if (++shown > 60) {
+            out += "...";
+            break;
+        }
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u >= 0x20 && u < 0x7f) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
 } // namespace
+
+std::string DescribeBadLine(const std::string& content) {
+    size_t start = 0;
+    for (int number = 1; start < content.size(); ++number) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        const std::string line = content.substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t\r");
+        bool good = first == std::string::npos || line[first] == '#';
+        if (!good && line[first] == '[')
+            good = line.find(']', first) != std::string::npos;
+        else if (!good)
+            good = line.find('=') != std::string::npos && line.find('=') > first;
+        if (good && !g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr))
+            good = false;
+        if (!good)
+            return "line " + std::to_string(number) + ": " + Escaped(line);
+    }
+    return "";
+}
 
 struct SettingsStore::KeyFile {
     struct Free {
@@ -107,14 +155,18 @@ std::string SettingsStore::PathFor(const std::string& module) {
     return base + "/tinselgrove/" + module + ".ini";
 }
 
-SettingsStore::SettingsStore(const std::string& module) : SettingsStore(PathFor(module), true) {}
+SettingsStore::SettingsStore(const std::string& module) : SettingsStore(PathFor(module), false) {}
 
 SettingsStore SettingsStore::AtPath(const std::string& path) {
-    return SettingsStore(path, true);
+    return SettingsStore(path, false);
 }
 
-SettingsStore::SettingsStore(std::string path, bool)
-    : path_(std::move(path)), file_(std::make_unique<KeyFile>()) {
+SettingsStore SettingsStore::ReadOnly(const std::string& module) {
+    return SettingsStore(PathFor(module), true);
+}
+
+SettingsStore::SettingsStore(std::string path, bool readOnly)
+    : path_(std::move(path)), leaveAlone_(readOnly), file_(std::make_unique<KeyFile>()) {
     Read();
 }
 
@@ -142,20 +194,40 @@ void SettingsStore::Read() {
                      path_.c_str(), error->message);
         return;
     }
+    // GLib's message quotes the offending line as it is, control bytes and all: say where it
+    // is and show it escaped instead.
+    std::string why;
+    gchar* content = nullptr;
+    gsize length = 0;
+    if (g_file_get_contents(path_.c_str(), &content, &length, nullptr)) {
+        why = DescribeBadLine(std::string(content, length));
+        g_free(content);
+    }
+    if (why.empty())
+        why = Escaped(error->message);
     const std::string aside = AsideName(path_);
-    if (g_rename(path_.c_str(), aside.c_str()) == 0) {
+    if (leaveAlone_) {
+        std::fprintf(stderr, "tinselgrove: preferences \"%s\" are damaged (%s); using defaults\n",
+                     path_.c_str(), why.c_str());
+    } else if (g_rename(path_.c_str(), aside.c_str()) == 0) {
         movedAside_ = aside;
         std::fprintf(stderr,
                      "tinselgrove: preferences \"%s\" are damaged (%s); kept as \"%s\", "
                      "using defaults\n",
-                     path_.c_str(), error->message, aside.c_str());
+                     path_.c_str(), why.c_str(), aside.c_str());
     } else {
         std::fprintf(stderr,
                      "tinselgrove: preferences \"%s\" are damaged (%s) and could not be moved "
                      "aside; using defaults\n",
-                     path_.c_str(), error->message);
-        readOnly_ = true; // keep it: a reset must not replace it
+                     path_.c_str(), why.c_str());
     }
+    if (movedAside_.empty())
+        readOnly_ = true; // kept in place: a reset must not replace it
+}
+
+std::string SettingsStore::RawValue(const char* key) const {
+    OwnedText value(g_key_file_get_value(file_->keys.get(), kGroup, key, nullptr));
+    return value ? std::string(value.get()) : std::string();
 }
 
 bool SettingsStore::HasKey(const char* key) const {
@@ -200,6 +272,8 @@ void SettingsStore::SetInteger(const char* key, int64_t value) {
 }
 
 bool SettingsStore::Synchronize() {
+    if (leaveAlone_)
+        return false; // a run that only reads: said by whoever opened it so
     if (readOnly_) {
         std::fprintf(stderr,
                      "tinselgrove: preferences not saved: \"%s\" exists but could not be read\n",
@@ -278,27 +352,73 @@ void Put(SettingsStore& store, const PreferenceKey& key, int64_t value) {
 
 } // namespace
 
-bool LoadPreferences(SettingsStore& store, SETTINGS* settings, bool* mainMonitorOnly) {
-    const bool versionKnown =
-        store.HasKey("version") && store.StringForKey("version") == kPreferencesVersion;
-    for (const PreferenceKey& key : kPreferenceKeys) {
-        const int64_t value = key.type == PreferenceKey::Type::Bool ? store.BoolForKey(key.key)
-                                                                    : store.IntegerForKey(key.key);
-        Assign(key.key, value, settings, mainMonitorOnly);
+namespace {
+
+// Reads one key into the record: absent gives NO / 0; a value of the wrong type or out of its
+// range gives the default, with one message naming the key.
+void ReadKey(const SettingsStore& store, const PreferenceKey& key, SETTINGS* settings,
+             bool* mainMonitorOnly) {
+    if (!store.HasKey(key.key)) {
+        Assign(key.key, 0, settings, mainMonitorOnly);
+        return;
     }
-    if (versionKnown)
-        return true;
-    store.SetString("version", kPreferencesVersion);
-    for (const PreferenceKey& key : kPreferenceKeys) {
-        Put(store, key, key.defaultValue);
-        Assign(key.key, key.defaultValue, settings, mainMonitorOnly);
+    const std::string text = store.RawValue(key.key);
+    bool valid = false;
+    int64_t value = 0;
+    if (key.type == PreferenceKey::Type::Bool) {
+        valid = text == "true" || text == "false" || text == "1" || text == "0";
+        value = text == "true" || text == "1";
+    } else {
+        errno = 0;
+        char* end = nullptr;
+        const long long v = std::strtoll(text.c_str(), &end, 10);
+        valid = !text.empty() && errno == 0 && *end == '\0';
+        value = v;
+        if (std::strcmp(key.key, "BGType") == 0 || std::strcmp(key.key, "SelectedTune") == 0)
+            value = static_cast<int32_t>(static_cast<uint32_t>(v)); // low 32 bits
     }
-    return store.Synchronize();
+    valid = valid && value >= key.low && value <= key.high;
+    if (!valid) {
+        const std::string expected = key.type == PreferenceKey::Type::Bool
+                                         ? std::string("true or false")
+                                         : "a whole number from " + std::to_string(key.low) +
+                                               " to " + std::to_string(key.high);
+        const std::string fallback = key.type == PreferenceKey::Type::Bool
+                                         ? (key.defaultValue ? "true" : "false")
+                                         : std::to_string(key.defaultValue);
+        std::fprintf(stderr,
+                     "tinselgrove: preferences \"%s\": %s is %s, not %s; using the default, "
+                     "%s\n",
+                     store.path().c_str(), key.key, Escaped(text).c_str(), expected.c_str(),
+                     fallback.c_str());
+        value = key.defaultValue;
+    }
+    Assign(key.key, value, settings, mainMonitorOnly);
 }
 
-void WritePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMonitorOnly) {
+bool VersionKnown(const SettingsStore& store) {
+    return store.HasKey("version") && store.StringForKey("version") == kPreferencesVersion;
+}
+
+} // namespace
+
+void ReadPreferences(const SettingsStore& store, SETTINGS* settings, bool* mainMonitorOnly) {
+    for (const PreferenceKey& key : kPreferenceKeys) {
+        if (VersionKnown(store))
+            ReadKey(store, key, settings, mainMonitorOnly);
+        else
+            Assign(key.key, key.defaultValue, settings, mainMonitorOnly);
+    }
+}
+
+bool LoadPreferences(SettingsStore& store, SETTINGS* settings, bool* mainMonitorOnly) {
+    ReadPreferences(store, settings, mainMonitorOnly);
+    if (VersionKnown(store))
+        return true;
+    store.SetString("version", kPreferencesVersion);
     for (const PreferenceKey& key : kPreferenceKeys)
-        Put(store, key, Field(key.key, settings, mainMonitorOnly));
+        Put(store, key, key.defaultValue);
+    return store.Synchronize();
 }
 
 bool SavePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMonitorOnly) {
@@ -306,6 +426,7 @@ bool SavePreferences(SettingsStore& store, const SETTINGS& settings, bool mainMo
     // reset (a store saved without being loaded first, or one whose reset was never written).
     if (store.StringForKey("version") != kPreferencesVersion)
         store.SetString("version", kPreferencesVersion);
-    WritePreferences(store, settings, mainMonitorOnly);
+    for (const PreferenceKey& key : kPreferenceKeys)
+        Put(store, key, Field(key.key, settings, mainMonitorOnly));
     return store.Synchronize();
 }

@@ -1,4 +1,4 @@
-// The titles keep their historical spellings ("Sign", "Yet"): they are menu entries users know.
+// The titles keep their historical spellings ("Yet"): they are menu entries users know.
 #include "host/TuneTable.h"
 
 const char TuneNames[kTuneCount + 1][kTuneNameSize] = {
@@ -26,7 +26,7 @@ const char TuneNames[kTuneCount + 1][kTuneNameSize] = {
     "God Rest Ye Merry Gentlemen",
     "God Rest Ye Merry Gentlemen 2",
     "God Rest Ye Merry Gentlemen 3",
-    "Hark The Herald Angels Sign",
+    "Hark The Herald Angels Sing",
     "Have Yourself A Merry Little Christmas",
     "Do You See What I See",
     "Here Comes Santa Claus",

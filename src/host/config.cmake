@@ -17,3 +17,5 @@ add_library(tg_config STATIC ${tg_config_dir}/ConfigSheet.cpp ${tg_config_dir}/C
                              ${tg_config_resources})
 # The tune titles and file names come from the carol tables.
 target_link_libraries(tg_config PUBLIC tg_settings PkgConfig::TG_GTK3 PRIVATE tg_carols)
+# The web-site button opens the installed README, else (from the build tree) the source's.
+target_compile_definitions(tg_config PRIVATE TG_SOURCE_README="${CMAKE_SOURCE_DIR}/README.md")

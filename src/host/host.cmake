@@ -10,6 +10,7 @@ add_library(tg_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SystemClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Register.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DataDir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngWriter.cpp)
@@ -19,13 +20,24 @@ target_link_libraries(tg_host PUBLIC tg_scene tg_settings tg_misc tg_gl PNG::PNG
 file(RELATIVE_PATH TG_DATA_RELATIVE
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
+# The same program is installed on PATH as well (bin/tinselgrove).
+file(RELATIVE_PATH TG_DATA_RELATIVE_FROM_BIN
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
 target_compile_definitions(tg_host PRIVATE
   TG_BUILD_DATA_DIR="${CMAKE_BINARY_DIR}/data"
   TG_BUILD_EXE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-  TG_INSTALLED_DATA_RELATIVE="${TG_DATA_RELATIVE}")
+  TG_INSTALLED_DATA_RELATIVE="${TG_DATA_RELATIVE}"
+  TG_INSTALLED_DATA_RELATIVE_FROM_BIN="${TG_DATA_RELATIVE_FROM_BIN}")
+
+# Sound notes: the hack-description library knows which tunes are installed.
+pkg_check_modules(TG_ALSA REQUIRED IMPORTED_TARGET alsa)
+add_library(tg_soundnotes STATIC ${CMAKE_CURRENT_LIST_DIR}/SoundNotes.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/HackXml.cpp)
+target_link_libraries(tg_soundnotes PUBLIC tg_carols PRIVATE PkgConfig::TG_ALSA)
 
 add_executable(tinselgrove ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(tinselgrove PRIVATE tg_host_platform tg_host tg_carols)
+target_link_libraries(tinselgrove PRIVATE tg_host_platform tg_host tg_carols tg_soundnotes)
 target_compile_definitions(tinselgrove PRIVATE TG_VERSION="${PROJECT_VERSION}")
 if(TARGET tg_config)
   target_link_libraries(tinselgrove PRIVATE tg_config)
@@ -33,9 +45,29 @@ if(TARGET tg_config)
 endif()
 
 install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tinselgrove
         OPTIONAL PATTERN ".baked" EXCLUDE)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+# The hack description, its tune menu written from the baked carols.
+add_executable(tinselgrove-hack-xml ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/MakeHackXml.cpp)
+target_link_libraries(tinselgrove-hack-xml PRIVATE tg_soundnotes)
+set(TG_HACK_XML ${CMAKE_BINARY_DIR}/xscreensaver/tinselgrove.xml)
+set(tg_hack_xml_deps tinselgrove-hack-xml ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.xml.in)
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/bake/CMakeLists.txt)
+  list(APPEND tg_hack_xml_deps ${CMAKE_BINARY_DIR}/data/.baked) # written again after a bake
+endif()
+add_custom_command(
+  OUTPUT ${TG_HACK_XML}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/xscreensaver
+  COMMAND tinselgrove-hack-xml ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.xml.in
+          ${CMAKE_BINARY_DIR}/data ${TG_HACK_XML}
+  DEPENDS ${tg_hack_xml_deps}
+  COMMENT "Writing the XScreenSaver hack description")
+add_custom_target(tinselgrove-hack-description ALL DEPENDS ${TG_HACK_XML})
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/bake/CMakeLists.txt)
+  add_dependencies(tinselgrove-hack-description tinselgrove-data)
+endif()
+install(FILES ${TG_HACK_XML} DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tinselgrove)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xscreensaver/tinselgrove.6x
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

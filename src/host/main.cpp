@@ -4,8 +4,11 @@
 #include "host/CarolPlayer.h"
 #include "host/CommandLine.h"
 #include "host/DataDir.h"
+#include "host/FluidMidi.h"
 #include "host/HostLoop.h"
+#include "host/Register.h"
 #include "host/SettingsStore.h"
+#include "host/SoundNotes.h"
 #include "host/SsMainScene.h"
 #include "host/ViewReport.h"
 #include "host/platform/Backends.h"
@@ -93,13 +96,23 @@ int main(int argc, char** argv) {
         return 0;
     case RunMode::Config:
         return RunConfig(FindDataDirForProcess(o.dataDir).dir);
+    case RunMode::Register:
+        return RegisterWithXScreenSaver();
     default:
         break;
     }
     if (!o.display.empty())
         setenv("DISPLAY", o.display.c_str(), 1);
 
-    {
+    if (o.mode == RunMode::Root || o.mode == RunMode::WindowId) {
+        // XScreenSaver passes every choice of its settings app that differs from the hack's
+        // defaults: the key file of --config has no say here, and is never touched.
+        run.prefs = HackDefaultPreferences();
+    } else if (o.mode == RunMode::Snapshot || o.mode == RunMode::Frames) {
+        // Headless runs take the stored choices but leave the user's file as it is.
+        const SettingsStore store = SettingsStore::ReadOnly();
+        ReadPreferences(store, &run.prefs.settings, &run.prefs.MainMonitorOnly);
+    } else {
         SettingsStore store;
         LoadPreferences(store, &run.prefs.settings, &run.prefs.MainMonitorOnly);
     } // the store is closed before the run: overrides below never reach it
@@ -108,6 +121,16 @@ int main(int argc, char** argv) {
 
     const DataDirChoice data = FindDataDirForProcess(o.dataDir);
     run.dataDir = data.dir;
+    if (!IsDataDir(data.dir)) {
+        std::string tried;
+        for (const std::string& t : data.tried)
+            tried += (tried.empty() ? "" : ", ") + t;
+        std::fprintf(stderr,
+                     "tinselgrove: the data folder %s does not exist or is not a folder "
+                     "(looked in: %s); give another with --data DIR\n",
+                     data.dir.c_str(), tried.c_str());
+        return 1;
+    }
     run.makeScene = [] { return std::make_unique<SsMainScene>(); };
     if (const char* launch = std::getenv("TINSELGROVE_STARTUP_REPORT"))
         run.makeScene = [t = std::atof(launch)]() -> std::unique_ptr<ViewScene> {
@@ -117,15 +140,35 @@ int main(int argc, char** argv) {
         run.makeScene = [] { return MakeViewReportScene(); };
     run.makeMusic = [] { return std::make_unique<CarolPlayer>(); };
 
+    if (o.mode != RunMode::Snapshot && o.mode != RunMode::Frames) {
+        // Said once, here, instead of the sound libraries' many lines on every start.
+        QuietenSoundLibraries();
+        bool tuneAsked = false;
+        for (const auto& [option, value] : o.overrides)
+            tuneAsked = tuneAsked || std::string(option->key) == "SelectedTune";
+        std::fputs(SoundNotes(run.prefs.settings, tuneAsked, run.dataDir, SoundOutputAvailable(),
+                              kDefaultSoundFont)
+                       .c_str(),
+                   stderr);
+    }
+
     InstallStopSignals();
+    int status = 0;
     switch (o.mode) {
     case RunMode::Snapshot:
     case RunMode::Frames:
-        return RunHeadless(run);
+        status = RunHeadless(run);
+        break;
     case RunMode::Root:
     case RunMode::WindowId:
-        return RunInXWindow(run);
+        status = RunInXWindow(run);
+        break;
     default:
-        return RunOnScreens(run);
+        status = RunOnScreens(run);
+        break;
     }
+    // Everything is released by now; a run ended by a signal dies by it, as XScreenSaver
+    // expects of its hacks ("exited normally with SIGTERM").
+    ExitBySignalIfStopped();
+    return status;
 }

@@ -121,7 +121,7 @@ TEST(TuneTable, TitlesAndFilesAsTheMenuListsThem) {
     EXPECT_STREQ(MusicFiles[0], "1stnoel.mid");
     EXPECT_STREQ(TuneNames[13], "Deck The Halls");
     EXPECT_STREQ(MusicFiles[13], "deck.mid");
-    EXPECT_STREQ(TuneNames[24], "Hark The Herald Angels Sign");
+    EXPECT_STREQ(TuneNames[24], "Hark The Herald Angels Sing");
     EXPECT_STREQ(TuneNames[40], "Oh Come All Yet Faithful");
     EXPECT_STREQ(MusicFiles[27], "herecomessanta2.mid");
     EXPECT_STREQ(MusicFiles[57], "xmastree.mid");

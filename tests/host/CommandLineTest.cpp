@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,7 +50,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{{"--frames", "3", "--out", "d"}, RunMode::Frames},
                       ModeCase{{"--config"}, RunMode::Config}, ModeCase{{"--help"}, RunMode::Help},
                       ModeCase{{"--version"}, RunMode::Version},
-                      ModeCase{{"-root", "-fps", "-delay", "20000"}, RunMode::Root}));
+                      ModeCase{{"-root", "-fps", "-delay", "20000"}, RunMode::Root},
+                      // xscreensaver-settings' preview pane: the window named wins.
+                      ModeCase{{"--root", "--window-id", "0x1a00003"}, RunMode::WindowId},
+                      ModeCase{{"-window-id", "0x1a00003", "-root"}, RunMode::WindowId},
+                      ModeCase{{"--register"}, RunMode::Register},
+                      // The options every hack takes.
+                      ModeCase{{"-root", "-install", "-visual", "default", "-no-fps", "-mono",
+                                "-pair", "-noinstall", "-sync"},
+                               RunMode::Root},
+                      ModeCase{{"-geometry", "640x480"}, RunMode::Window},
+                      ModeCase{{"-geometry", "+10+20", "--window"}, RunMode::Window},
+                      ModeCase{{"-root", "-geometry", "640x480+0+0"}, RunMode::Root}));
+
+TEST(CommandLine, StandardHackOptions) {
+    ParseResult r = Parse({"-geometry", "640x480+5+5"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.width, 640);
+    EXPECT_EQ(r.options.height, 480);
+    r = Parse({"-window-id", "0x1a00003", "-root", "-fps", "-no-fps"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.windowId, 0x1a00003ul);
+    EXPECT_FALSE(r.options.showFps) << "the last word counts";
+    r = Parse({"--window", "320x200", "-geometry", "640x480"});
+    EXPECT_EQ(r.options.width, 320) << "an explicit window size wins";
+}
 
 TEST(CommandLine, ReadsSizesIdsAndNumbers) {
     ParseResult r = Parse({"--window", "640x400", "--fps", "--seed", "7", "--data", "/d"});
@@ -120,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--snow-count", "100001"}, "0 to 100000"},
         BadCase{{"--trail-length", "0"}, "1 to 1000"}, BadCase{{"--tune", "59"}, "0 to 58"},
         BadCase{{"--background", "rain"}, "fog or sky"}, BadCase{{"--seed", "x"}, "--seed"},
-        BadCase{{"--no-tune"}, "no-tune"}));
+        BadCase{{"--no-tune"}, "no-tune"}, BadCase{{"-geometry", "big"}, "--geometry"},
+        BadCase{{"-geometry"}, "--geometry"}, BadCase{{"-visual"}, "--visual"},
+        BadCase{{"--root", "--window"}, "--window"}, BadCase{{"--register", "--root"}, "--root"}));
 
 TEST(OptionTable, CoversEveryStoredKeyWithItsDefaultInRange) {
     ASSERT_EQ(kPreferenceKeyCount, kHostOptionCount);
@@ -133,6 +160,31 @@ TEST(OptionTable, CoversEveryStoredKeyWithItsDefaultInRange) {
         EXPECT_EQ(o->type == OptionType::Bool, k.type == PreferenceKey::Type::Bool) << k.key;
         EXPECT_EQ(FindOptionByFlag(o->flag), o);
     }
+}
+
+TEST(OptionTable, RangesAgreeWithTheStore) {
+    // The store takes what the command line takes, and the 0 of an absent key.
+    for (const PreferenceKey& k : kPreferenceKeys) {
+        const HostOption* o = FindOptionByKey(k.key);
+        ASSERT_NE(o, nullptr) << k.key;
+        EXPECT_EQ(k.low, std::min<int64_t>(o->low, 0)) << k.key;
+        EXPECT_EQ(o->high, k.high) << k.key;
+    }
+}
+
+TEST(OptionTable, XScreenSaverRunsAreSilentByDefault) {
+    const ViewPreferences hack = HackDefaultPreferences();
+    EXPECT_FALSE(hack.settings.WANTSOUND);
+    EXPECT_FALSE(hack.settings.PLAYMUSIC);
+    // Everything else is the stored defaults.
+    const SETTINGS d;
+    EXPECT_EQ(hack.settings.NUM_SNOW, d.NUM_SNOW);
+    EXPECT_EQ(hack.settings.TRAILLENGTH, d.TRAILLENGTH);
+    EXPECT_EQ(hack.settings.BGTYPE, d.BGTYPE);
+    EXPECT_EQ(hack.settings.SelectedTune, d.SelectedTune);
+    EXPECT_EQ(hack.settings.WANTSNOW, d.WANTSNOW);
+    EXPECT_EQ(hack.settings.WANTTRAIL, d.WANTTRAIL);
+    EXPECT_FALSE(hack.MainMonitorOnly);
 }
 
 TEST(OptionTable, ApplyAndReadAgreeForEveryOption) {

@@ -218,15 +218,23 @@ TEST_F(FaultInjection, DamagedResourcesNeitherCrashNorHangNorTouchTheStore) {
     const unsigned seed =
         static_cast<unsigned>(std::strtoul(Env("TG_FAULT_SEED", "2026").c_str(), nullptr, 10));
 
-    // The intact run: the scene renders and the first run writes the store.
+    // A user's store (headless runs read it and never write it), then the intact run: the
+    // scene renders.
+    store = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
+    mkdir(dir.File("config").c_str(), 0700);
+    mkdir(dir.File("config/tinselgrove").c_str(), 0700);
+    const std::string text = "[wqGlimmerbaySS]\nversion=1.0\nMainMonitorOnly=false\n"
+                             "NumSnow=3000\nTrailLength=20\nBGType=1\nSelectedTune=58\n"
+                             "PlayMusic=false\nWantSound=true\nWantSnow=true\nWantTrail=true\n";
+    WriteBytes(store, std::vector<unsigned char>(text.begin(), text.end()));
+    const std::vector<unsigned char> storeBytes = ReadBytes(store);
+    ASSERT_FALSE(storeBytes.empty()) << "no store at " << store;
     std::string err;
     ASSERT_EQ(Run(data, dir.File("intact.png"), &err), 0) << err;
     RgbImage img;
     ASSERT_TRUE(ReadPng(dir.File("intact.png"), img));
     ASSERT_GT(img.DistinctColours(), 20u) << "the intact data should show the scene";
-    store = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
-    const std::vector<unsigned char> storeBytes = ReadBytes(store);
-    ASSERT_FALSE(storeBytes.empty()) << "no store at " << store;
+    ASSERT_EQ(ReadBytes(store), storeBytes);
 
     std::vector<Damage> cases;
     for (const std::string& f : files) {

@@ -4,9 +4,11 @@
 #include "Process.h"
 #include "TempDir.h"
 #include "host/CommandLine.h"
+#include "host/FpsOverlay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -150,11 +152,96 @@ TEST_F(ProgramTest, FramesWritesTheSeriesIntoANewFolder) {
     EXPECT_TRUE(ReadBytes(out + "/frame-00003.png").empty());
 }
 
+TEST(FrameRate, TwoLabelledLinesAsTheHacksShowThem) {
+    EXPECT_EQ(FrameRateText(35.0, 12.34), "FPS: 35.0\nLoad: 12.3%");
+    EXPECT_EQ(FrameRateText(0.0, 0.0), "FPS: 0.0\nLoad: 0.0%");
+}
+
+TEST_F(ProgramTest, FpsDrawsOnlyInTheBottomLeftCorner) {
+    auto shot = [&](const std::string& name, bool fps) {
+        std::vector<std::string> a = {"--snapshot", dir.File(name),   "--seed", "4",
+                                      "--size",     "320x240",        "--at",   "1",
+                                      "--data",     TG_BAKED_DATA_DIR};
+        if (fps)
+            a.push_back("-fps");
+        EXPECT_EQ(Run(a), HaveBakedData() ? 0 : 1);
+        RgbImage img;
+        EXPECT_TRUE(ReadPng(dir.File(name), img));
+        return img;
+    };
+    const RgbImage plain = shot("plain.png", false), withFps = shot("fps.png", true);
+    ASSERT_EQ(plain.rgb.size(), withFps.rgb.size());
+    int changed = 0, outside = 0, top = 240, right = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 320 + x) * 3;
+            if (plain.rgb[i] == withFps.rgb[i] && plain.rgb[i + 1] == withFps.rgb[i + 1] &&
+                plain.rgb[i + 2] == withFps.rgb[i + 2])
+                continue;
+            ++changed;
+            top = std::min(top, y);
+            right = std::max(right, x);
+            if (x > 100 || y < 240 - 32)
+                ++outside;
+        }
+    EXPECT_GT(changed, 100) << "two lines of text";
+    EXPECT_EQ(outside, 0) << "text reaches x " << right << ", y " << top;
+    // Two lines: the text spans more than one 7-pixel row of glyphs.
+    EXPECT_LT(top, 240 - 14);
+}
+
+TEST_F(ProgramTest, HeadlessRunsNeverWriteTheKeyFile) {
+    // A fresh account: no file before, none after.
+    const std::string store = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
+    std::string err;
+    Run({"--frames", "1", "--out", dir.File("o1"), "--size", "32x24"}, &err);
+    struct stat st {};
+    EXPECT_NE(stat(dir.File("config").c_str(), &st), 0) << err;
+    // A damaged file is reported but stays where it is, as it is.
+    mkdir(dir.File("config").c_str(), 0700);
+    mkdir(dir.File("config/tinselgrove").c_str(), 0700);
+    {
+        std::ofstream out(store, std::ios::binary);
+        out << "[wqGlimmerbaySS\n\x01\x02";
+    }
+    const auto damaged = ReadBytes(store);
+    Run({"--frames", "1", "--out", dir.File("o1"), "--size", "32x24"}, &err);
+    EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(store), damaged);
+    EXPECT_NE(stat((store + ".corrupt").c_str(), &st), 0);
+}
+
+TEST_F(ProgramTest, AFailedHeadlessRunDoesNotSayWrote) {
+    const std::string empty = dir.File("nodata");
+    mkdir(empty.c_str(), 0755);
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--snapshot", dir.File("c.png")},
+          std::vector<std::string>{"--frames", "2", "--out", dir.File("f")}}) {
+        std::vector<std::string> args = {TG_PROGRAM, "--size", "32x24", "--data", empty};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Child c(args, Env(), dir.path());
+        ASSERT_TRUE(c.Wait(60));
+        EXPECT_EQ(c.status(), 1) << mode[0] << ": " << c.Stderr();
+        EXPECT_EQ(c.Stdout().find("wrote"), std::string::npos) << mode[0] << ": " << c.Stdout();
+    }
+    // A folder that does not exist is named before anything else is tried.
+    std::string err;
+    EXPECT_EQ(Run({"--snapshot", dir.File("d.png"), "--data", "/nonexistent/tg"}, &err), 1);
+    EXPECT_EQ(err.find("tinselgrove: the data folder /nonexistent/tg/"), 0u) << err;
+    struct stat st {};
+    EXPECT_NE(stat(dir.File("d.png").c_str(), &st), 0);
+}
+
 TEST_F(ProgramTest, OverridesLeaveTheStoredPreferencesUntouched) {
     const std::string store = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
-    Run({"--frames", "1", "--out", dir.File("o1"), "--size", "32x24"}); // first run: defaults
+    mkdir(dir.File("config").c_str(), 0700);
+    mkdir(dir.File("config/tinselgrove").c_str(), 0700);
+    {
+        std::ofstream out(store, std::ios::binary);
+        out << "[wqGlimmerbaySS]\nversion=1.0\nNumSnow=10\nWantSnow=true\n";
+    }
     const auto before = ReadBytes(store);
-    ASSERT_FALSE(before.empty()) << "the first run writes the defaults";
+    ASSERT_FALSE(before.empty());
     struct stat s1 {};
     stat(store.c_str(), &s1);
     Run({"--frames", "1", "--out", dir.File("o2"), "--size", "32x24", "--background", "fog",
@@ -173,10 +260,14 @@ TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
                                 TG_BINARY_DIR + "\" --prefix \"" + prefix + "\" > \"" +
                                 dir.File("install.log") + "\" 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << install;
-    const std::string program = prefix + "/libexec/xscreensaver/tinselgrove";
+    // The program on PATH and in XScreenSaver's folder; each finds the data by itself.
+    const std::string programs[2] = {prefix + "/libexec/xscreensaver/tinselgrove",
+                                     prefix + "/bin/tinselgrove"};
     struct stat st {};
     ASSERT_EQ(stat((prefix + "/share/xscreensaver/config/tinselgrove.xml").c_str(), &st), 0);
     ASSERT_EQ(stat((prefix + "/share/man/man6/tinselgrove.6x").c_str(), &st), 0);
+    ASSERT_EQ(stat((prefix + "/share/doc/tinselgrove/README.md").c_str(), &st), 0);
+    ASSERT_EQ(stat(programs[1].c_str(), &st), 0);
     if (!HaveBakedData())
         GTEST_SKIP() << "no baked data to install";
     EXPECT_NE(stat((prefix + "/share/tinselgrove/.baked").c_str(), &st), 0);
@@ -185,8 +276,8 @@ TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
         const std::string png = dir.File("seed" + std::to_string(seed) + ".png");
         std::string err;
         // No --data and no TINSELGROVE_DATA: the program finds the share folder by itself.
-        EXPECT_EQ(RunProgram({program, "--snapshot", png, "--seed", std::to_string(seed), "--size",
-                              "160x120", "--at", "3"},
+        EXPECT_EQ(RunProgram({programs[seed - 1], "--snapshot", png, "--seed", std::to_string(seed),
+                              "--size", "160x120", "--at", "3"},
                              {"XDG_CONFIG_HOME=" + dir.File("config"), "TINSELGROVE_DATA="},
                              dir.path(), &err),
                   0)
@@ -225,7 +316,7 @@ std::vector<std::vector<std::string>> XmlArguments() {
 
 TEST(HackArguments, EveryArgumentTheDescriptionProducesParses) {
     const auto all = XmlArguments();
-    ASSERT_GT(all.size(), 60u);
+    ASSERT_GT(all.size(), 30u); // every option, and the tunes the build has
     for (const auto& args : all) {
         std::vector<const char*> argv = {"tinselgrove", "--root"};
         for (const std::string& a : args)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -139,22 +140,158 @@ TEST_F(SettingsStoreTest, VersionRule) {
 }
 
 TEST_F(SettingsStoreTest, CurrentStoreIsTakenAsItIs) {
-    // Absent keys read NO / 0, mistyped ones too; integers keep 64 bits or their low 32 bits.
-    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nSelectedTune=12\nTrailLength=abc\n"
-               "NumSnow=8589934597\nBGType=4294967297\nWantSnow=true\nPlayMusic=maybe\n");
+    // Absent keys read NO / 0; integers keep their low 32 bits where the record is 32-bit.
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nSelectedTune=12\nTrailLength=7\n"
+               "NumSnow=99999\nBGType=4294967296\nWantSnow=true\nPlayMusic=false\n");
     SettingsStore store;
     SETTINGS s = Scrambled();
     bool mainOnly = true;
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s.SelectedTune, 12);
-    EXPECT_EQ(s.TRAILLENGTH, 0);
-    EXPECT_EQ(s.NUM_SNOW, 8589934597LL);
-    EXPECT_EQ(s.BGTYPE, 1);
+    EXPECT_EQ(s.TRAILLENGTH, 7);
+    EXPECT_EQ(s.NUM_SNOW, 99999);
+    EXPECT_EQ(s.BGTYPE, 0);
     EXPECT_TRUE(s.WANTSNOW);
     EXPECT_FALSE(s.PLAYMUSIC);
     EXPECT_FALSE(s.WANTSOUND);
     EXPECT_FALSE(s.WANTTRAIL);
     EXPECT_FALSE(mainOnly);
+}
+
+TEST_F(SettingsStoreTest, EachBadValueTakesItsDefaultWithOneMessageNamingTheKey) {
+    struct Case {
+        const char* line;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"NumSnow=lots", "NumSnow"},
+        {"NumSnow=100001", "NumSnow"},
+        {"NumSnow=-1", "NumSnow"},
+        {"TrailLength=1001", "TrailLength"},
+        {"TrailLength=abc", "TrailLength"},
+        {"BGType=5", "BGType"},
+        {"SelectedTune=99", "SelectedTune"},
+        {"SelectedTune=-1", "SelectedTune"},
+        {"WantSound=yes", "WantSound"},
+        {"PlayMusic=maybe", "PlayMusic"},
+        {"MainMonitorOnly=2", "MainMonitorOnly"},
+    };
+    for (const Case& c : cases) {
+        WriteStore(std::string("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=10\nTrailLength=5\n"
+                               "BGType=0\nSelectedTune=3\nWantSound=false\nPlayMusic=true\n"
+                               "MainMonitorOnly=true\n") +
+                   c.line + "\n");
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        SETTINGS s = Scrambled();
+        bool mainOnly = false;
+        ASSERT_TRUE(LoadPreferences(store, &s, &mainOnly));
+        const std::string err = testing::internal::GetCapturedStderr();
+        // Exactly one line, naming the key; the key has its default, the others their values.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.line << ": " << err;
+        EXPECT_NE(err.find(c.key), std::string::npos) << err;
+        SETTINGS expected;
+        expected.NUM_SNOW = 10;
+        expected.TRAILLENGTH = 5;
+        expected.BGTYPE = 0;
+        expected.SelectedTune = 3;
+        expected.WANTSOUND = false;
+        expected.PLAYMUSIC = true;
+        bool expectedMain = true;
+        for (const PreferenceKey& k : kPreferenceKeys) {
+            if (std::string(k.key) != c.key)
+                continue;
+            SETTINGS d;
+            if (std::string(c.key) == "MainMonitorOnly")
+                expectedMain = false;
+            else if (std::string(c.key) == "NumSnow")
+                expected.NUM_SNOW = d.NUM_SNOW;
+            else if (std::string(c.key) == "TrailLength")
+                expected.TRAILLENGTH = d.TRAILLENGTH;
+            else if (std::string(c.key) == "BGType")
+                expected.BGTYPE = d.BGTYPE;
+            else if (std::string(c.key) == "SelectedTune")
+                expected.SelectedTune = d.SelectedTune;
+            else if (std::string(c.key) == "WantSound")
+                expected.WANTSOUND = d.WANTSOUND;
+            else if (std::string(c.key) == "PlayMusic")
+                expected.PLAYMUSIC = d.PLAYMUSIC;
+        }
+        EXPECT_EQ(s.NUM_SNOW, expected.NUM_SNOW) << c.line;
+        EXPECT_EQ(s.TRAILLENGTH, expected.TRAILLENGTH) << c.line;
+        EXPECT_EQ(s.BGTYPE, expected.BGTYPE) << c.line;
+        EXPECT_EQ(s.SelectedTune, expected.SelectedTune) << c.line;
+        EXPECT_EQ(s.WANTSOUND, expected.WANTSOUND) << c.line;
+        EXPECT_EQ(s.PLAYMUSIC, expected.PLAYMUSIC) << c.line;
+        EXPECT_EQ(mainOnly, expectedMain) << c.line;
+    }
+}
+
+TEST_F(SettingsStoreTest, WhatALoadGivesSavesAndLoadsBackTheSame) {
+    // Absent keys read 0 (no trail points, no flakes); saving that must not turn into a
+    // complaint and a default on the next load.
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=8589934597\n");
+    SETTINGS first;
+    bool mainOnly = true;
+    {
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        ASSERT_TRUE(LoadPreferences(store, &first, &mainOnly));
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(SavePreferences(store, first, mainOnly));
+    }
+    EXPECT_EQ(first.TRAILLENGTH, 0);
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    SETTINGS again = Scrambled();
+    bool mainAgain = !mainOnly;
+    ASSERT_TRUE(LoadPreferences(store, &again, &mainAgain));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(again.TRAILLENGTH, first.TRAILLENGTH);
+    EXPECT_EQ(again.NUM_SNOW, first.NUM_SNOW);
+    EXPECT_EQ(again.BGTYPE, first.BGTYPE);
+    EXPECT_EQ(again.SelectedTune, first.SelectedTune);
+    EXPECT_EQ(mainAgain, mainOnly);
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsReportedByLineNumberWithItsTextEscaped) {
+    WriteStore("[wqGlimmerbaySS]\nversion=1.0\n\x01\x02\x1b[2Jbinary\xff\n");
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+    EXPECT_NE(err.find("\\x01\\x02\\x1b[2Jbinary\\xff"), std::string::npos) << err;
+    for (const char c : err)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "raw byte " << int(c) << ": " << err;
+    EXPECT_EQ(DescribeBadLine("[g]\n# note\n\nk=v\n"), "");
+    EXPECT_EQ(DescribeBadLine("[g]\nno equals\n"), "line 2: \"no equals\"");
+    EXPECT_EQ(DescribeBadLine("[open\n"), "line 1: \"[open\"");
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyStoreNeitherResetsNorMovesNorWrites) {
+    // No file: the defaults, and still no file.
+    {
+        SettingsStore store = SettingsStore::ReadOnly();
+        SETTINGS s = Scrambled();
+        bool mainOnly = true;
+        ReadPreferences(store, &s, &mainOnly);
+        ExpectDefaults(s, mainOnly);
+        EXPECT_FALSE(store.Synchronize());
+        EXPECT_FALSE(fs::exists(storeFile()));
+    }
+    // A damaged file stays where it is, byte for byte.
+    const std::string garbage = "[wqGlimmerbaySS\n\xff";
+    WriteStore(garbage);
+    testing::internal::CaptureStderr();
+    SettingsStore store = SettingsStore::ReadOnly();
+    SETTINGS s;
+    bool mainOnly = false;
+    ReadPreferences(store, &s, &mainOnly);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
+    EXPECT_EQ(ReadStore(), garbage);
+    EXPECT_FALSE(fs::exists(storeFile() + ".corrupt"));
 }
 
 TEST_F(SettingsStoreTest, SaveWritesTheNineKeysAndOverridesStayInMemory) {

@@ -42,7 +42,12 @@ bool HaveBakedData() {
 class Xvfb {
   public:
     static Xvfb& Get() {
-        static Xvfb x;
+        static Xvfb x(true);
+        return x;
+    }
+    // A server without the GLX extension, as some remote and virtual displays are.
+    static Xvfb& WithoutGlx() {
+        static Xvfb x(false);
         return x;
     }
     bool ok() const { return !name_.empty(); }
@@ -53,9 +58,9 @@ class Xvfb {
     // Tests run in parallel, each with its own server: pick a display number from the process
     // id, and make sure the server that answers is ours (still running), else try another.
     // -noreset: a server resetting after its last client left refuses the next connection.
-    Xvfb() {
+    explicit Xvfb(bool glx) : glx_(glx) {
         for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt) {
-            const int number = 200 + (getpid() * 7 + attempt * 13) % 700;
+            const int number = 200 + (getpid() * 7 + attempt * 13 + (glx ? 0 : 350)) % 700;
             Start(number);
             usleep(100000);
             for (int wait = 0; wait < 50 && Alive(); ++wait) {
@@ -80,8 +85,13 @@ class Xvfb {
             const int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
             const std::string name = ":" + std::to_string(number);
-            execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
+            if (glx_)
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24",
+                      "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            else
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24",
+                      "-nolisten", "tcp", "-noreset", "-extension", "GLX",
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -92,6 +102,7 @@ class Xvfb {
             pid_ = -1;
         }
     }
+    bool glx_ = true;
     pid_t pid_ = -1;
     std::string name_;
 };
@@ -106,16 +117,15 @@ struct DisplayCloser {
 class X11Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!Xvfb::Get().ok())
-            GTEST_SKIP() << "Xvfb is not available";
-        dpy.reset(XOpenDisplay(Xvfb::Get().name().c_str()));
-        ASSERT_TRUE(dpy) << "cannot connect to " << Xvfb::Get().name();
+        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+        dpy.reset(XOpenDisplay(server->name().c_str()));
+        ASSERT_TRUE(dpy) << "cannot connect to " << server->name();
         // The program's windows come and go while the test reads them: a request on a window
         // that has just been unmapped or destroyed must fail that request, not end the test.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     std::vector<std::string> Env() const {
-        return {"DISPLAY=" + Xvfb::Get().name(), "XDG_CONFIG_HOME=" + dir.File("config"),
+        return {"DISPLAY=" + server->name(), "XDG_CONFIG_HOME=" + dir.File("config"),
                 "ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy"};
     }
     std::unique_ptr<Child> Start(std::vector<std::string> args,
@@ -127,12 +137,14 @@ class X11Test : public ::testing::Test {
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         return std::make_unique<Child>(args, env, dir.path());
     }
-    // Reads the window's pixels back from the server.
-    RgbImage Grab(Window w) {
+    // Reads the window's pixels back from the server (at most its top-left maxW x maxH).
+    RgbImage Grab(Window w, int maxW = 1 << 16, int maxH = 1 << 16) {
         XWindowAttributes wa{};
         RgbImage img;
         if (!XGetWindowAttributes(dpy.get(), w, &wa) || wa.map_state != IsViewable)
             return img; // not on screen (yet, or any more): nothing to read
+        wa.width = std::min(wa.width, maxW);
+        wa.height = std::min(wa.height, maxH);
         XImage* x = XGetImage(dpy.get(), w, 0, 0, wa.width, wa.height, AllPlanes, ZPixmap);
         if (!x)
             return img;
@@ -197,14 +209,163 @@ class X11Test : public ::testing::Test {
         c.Signal(SIGTERM);
         EXPECT_TRUE(c.Wait(5.0));
         const double took = Now() - start;
-        EXPECT_EQ(c.status(), 0) << c.Stderr();
+        // Cleaned up, then ended by the signal itself, as XScreenSaver expects of a hack.
+        EXPECT_EQ(c.status(), 128 + SIGTERM) << c.Stderr();
         return took;
     }
     size_t SceneColours() const { return HaveBakedData() ? 50 : 0; }
 
+    Xvfb* server = &Xvfb::Get();
     TempDir dir;
     std::unique_ptr<Display, DisplayCloser> dpy;
 };
+
+// The same on an X server without GLX: the views draw through EGL.
+class X11NoGlxTest : public X11Test {
+  protected:
+    void SetUp() override {
+        server = &Xvfb::WithoutGlx();
+        X11Test::SetUp();
+    }
+};
+
+TEST_F(X11NoGlxTest, TheServerHasNoGlx) {
+    int opcode = 0, event = 0, error = 0;
+    EXPECT_FALSE(XQueryExtension(dpy.get(), "GLX", &opcode, &event, &error));
+}
+
+TEST_F(X11NoGlxTest, HackAndWindowDrawThroughEgl) {
+    const Window win = MakeClientWindow(640, 480, 0, 0);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win);
+    auto hack = Start({"--root", "--window-id", id});
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(win, std::max<size_t>(SceneColours(), 1), 15.0, img))
+        << hack->Stderr();
+    EXPECT_LT(TerminateAndTime(*hack), 1.0);
+    XDestroyWindow(dpy.get(), win);
+
+    auto window = Start({"--window", "320x240"});
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << window->Stderr();
+    EXPECT_TRUE(WaitForScene(w, SceneColours(), 15.0, img)) << window->Stderr();
+    EXPECT_LT(TerminateAndTime(*window), 1.0);
+}
+
+TEST_F(X11Test, ThePreviewPanesCommandDrawsIntoASmallWindowAndLeavesTheKeyFileAlone) {
+    // The key file of --config says fog, no snow, carols and sound on, main display only.
+    const std::string keyFile = dir.File("config/tinselgrove/wqGlimmerbaySS.ini");
+    mkdir(dir.File("config").c_str(), 0700);
+    mkdir(dir.File("config/tinselgrove").c_str(), 0700);
+    {
+        std::FILE* f = std::fopen(keyFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[wqGlimmerbaySS]\nversion=1.0\nMainMonitorOnly=true\nNumSnow=3000\n"
+                   "TrailLength=20\nBGType=0\nSelectedTune=58\nPlayMusic=true\n"
+                   "WantSound=true\nWantSnow=false\nWantTrail=true\n",
+                   f);
+        std::fclose(f);
+    }
+    const auto before = ReadBytes(keyFile);
+    struct stat s1 {};
+    stat(keyFile.c_str(), &s1);
+    // xscreensaver-settings' pane, away from the centre of the only monitor.
+    const Window win = MakeClientWindow(200, 150, 420, 300);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", win);
+    auto c = Start({"--root", "--window-id", id, "--main-display-only"});
+    RgbImage img;
+    // Drawn although "main display only" is asked for and the pane is off the main output: a
+    // preview is always shown.
+    EXPECT_TRUE(WaitForScene(win, std::max<size_t>(SceneColours(), 1), 10.0, img)) << c->Stderr();
+    if (HaveBakedData()) {
+        // The night sky of the hack's defaults, not the stored fog: blue above grey.
+        const unsigned char* top = &img.rgb[(static_cast<size_t>(2) * 200 + 100) * 3];
+        EXPECT_GT(top[2], top[0] + 10) << "night sky expected at the top";
+    }
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+    XDestroyWindow(dpy.get(), win);
+    struct stat s2 {};
+    stat(keyFile.c_str(), &s2);
+    EXPECT_EQ(ReadBytes(keyFile), before);
+    EXPECT_EQ(s1.st_mtim.tv_nsec, s2.st_mtim.tv_nsec);
+    EXPECT_EQ(s1.st_ino, s2.st_ino);
+}
+
+TEST_F(X11Test, ARootRunOnAFreshAccountWritesNoKeyFile) {
+    const Window win = MakeClientWindow(640, 480, 0, 0);
+    auto c = Start({"--root"}, {"XSCREENSAVER_WINDOW=" + std::to_string(win)});
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(win, std::max<size_t>(SceneColours(), 1), 10.0, img)) << c->Stderr();
+    EXPECT_LT(TerminateAndTime(*c), 1.0);
+    struct stat st {};
+    EXPECT_NE(stat(dir.File("config").c_str(), &st), 0) << "nothing under XDG_CONFIG_HOME";
+    XDestroyWindow(dpy.get(), win);
+}
+
+TEST_F(X11Test, AMissingDataFolderIsNamedFirstAndNoWindowStays) {
+    for (const char* mode : {"--window", "--root"}) {
+        std::vector<std::string> args = {TG_PROGRAM, mode, "--data", "/nonexistent/tg-data"};
+        std::string err;
+        std::vector<std::string> env = Env();
+        env.push_back("XSCREENSAVER_WINDOW=" + std::to_string(DefaultRootWindow(dpy.get())));
+        EXPECT_EQ(RunProgram(args, env, dir.path(), &err, 10.0), 1) << mode;
+        EXPECT_EQ(err.find("tinselgrove: the data folder /nonexistent/tg-data/"), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(X11Test, AWindowWhoseSceneCannotBeSetUpEndsAsAFailure) {
+    const std::string empty = dir.File("empty-data");
+    mkdir(empty.c_str(), 0755);
+    std::string err;
+    EXPECT_EQ(RunProgram({TG_PROGRAM, "--window", "160x120", "--data", empty}, Env(), dir.path(),
+                         &err, 20.0),
+              1);
+    EXPECT_NE(err.find("quillon.trinketry"), std::string::npos) << err;
+}
+
+TEST_F(X11Test, WithoutSoundOutputEachProblemIsOneLineAndTheLibrariesAreQuiet) {
+    // The sound libraries as a user's desktop has them (no null driver), no sound server.
+    const std::string runtime = dir.File("runtime");
+    mkdir(runtime.c_str(), 0700);
+    Child c({TG_PROGRAM, "--window", "160x120", "--data", TG_BAKED_DATA_DIR, "--sound", "--music",
+             "--tune", "11"},
+            {"DISPLAY=" + server->name(), "XDG_CONFIG_HOME=" + dir.File("config"),
+             "XDG_RUNTIME_DIR=" + runtime, "PULSE_SERVER=", "ALSOFT_DRIVERS=", "ALSOFT_LOGLEVEL="},
+            dir.path());
+    ASSERT_NE(FindWindow("Tinselgrove", 10.0), 0u) << c.Stderr();
+    usleep(1500000); // sound and music start with the first frames
+    c.Signal(SIGTERM);
+    ASSERT_TRUE(c.Wait(5.0));
+    const std::string err = c.Stderr();
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_EQ(err.find("AL lib"), std::string::npos) << err;
+    struct stat st {};
+    if (stat("/dev/snd", &st) != 0) {
+        EXPECT_EQ(err.find("no sound card"), err.rfind("no sound card")) << "once: " << err;
+        EXPECT_NE(err.find("no sound card"), std::string::npos) << err;
+    }
+    // Tune 11's file is not shipped: named, with the folder it belongs in.
+    EXPECT_NE(err.find("CHESTNUT.MID into " TG_BAKED_DATA_DIR), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), stat("/dev/snd", &st) != 0 ? 2 : 1) << err;
+}
+
+TEST(NoDisplay, AWindowIsRefusedWithCannotOpenDisplay) {
+    TempDir dir;
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY="},
+          std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=offscreen"},
+          std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy"}}) {
+        std::string err;
+        EXPECT_EQ(RunProgram({TG_PROGRAM, "--window", "--data", TG_BAKED_DATA_DIR}, env, dir.path(),
+                             &err, 10.0),
+                  1)
+            << env.back();
+        EXPECT_NE(err.find("cannot open display"), std::string::npos) << err;
+        EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    }
+}
 
 TEST_F(X11Test, WindowedShowsTheSceneAndEndsPromptlyOnSigterm) {
     auto c = Start({"--window", "320x240"});
@@ -274,15 +435,16 @@ TEST_F(X11Test, RootTakesXScreenSaverWindowWithEveryNonDefaultOption) {
 }
 
 TEST_F(X11Test, MainDisplayOnlyLeavesAWindowOffThePrimaryOutputBlack) {
-    // The window lies away from the centre of the primary output: another monitor's copy.
-    const Window win = MakeClientWindow(200, 150, 10, 10);
+    // A monitor-sized window away from the centre of the primary output: another monitor's
+    // copy (a smaller one would be a preview pane).  Its visible corner is read.
+    const Window win = MakeClientWindow(640, 480, 330, 250);
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", win);
     auto c = Start({"--window-id", id, "--main-display-only"});
     RgbImage img;
     const double end = Now() + 10.0;
     do { // wait until the hack has drawn over the red background
-        img = Grab(win);
+        img = Grab(win, 300, 220);
         usleep(100000);
     } while (Now() < end && !img.rgb.empty() && img.rgb[0] == 0xff);
     EXPECT_EQ(img.DistinctColours(), 1u);
@@ -515,7 +677,7 @@ TEST_F(X11Test, FullScreenEndsOnSigint) {
     c->Signal(SIGINT);
     EXPECT_TRUE(c->Wait(5.0));
     EXPECT_LT(Now() - start, 1.0);
-    EXPECT_EQ(c->status(), 0);
+    EXPECT_EQ(c->status(), 128 + SIGINT);
 }
 
 } // namespace

@@ -5,8 +5,8 @@ tg_add_test(NAME host_program_tests
             LIBS tg_host PNG::PNG)
 target_compile_definitions(host_program_tests PRIVATE
   TG_PROGRAM="$<TARGET_FILE:tinselgrove>"
-  TG_HOST_XML_PATH="${CMAKE_SOURCE_DIR}/src/host/xscreensaver/tinselgrove.xml")
-add_dependencies(host_program_tests tinselgrove)
+  TG_HOST_XML_PATH="${CMAKE_BINARY_DIR}/xscreensaver/tinselgrove.xml")
+add_dependencies(host_program_tests tinselgrove tinselgrove-hack-description)
 if(TARGET tinselgrove-data)
   add_dependencies(host_program_tests tinselgrove-data)
 endif()

@@ -4,8 +4,11 @@
 #include "host/TuneSources.h"
 #include "host/TuneTable.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Generated from config.gresource.xml; registered once, on the first load.
 extern "C" void tg_config_register_resource(void);
@@ -60,6 +63,22 @@ void SetOn(GtkWidget* check, bool on) {
 void Select(GtkWidget* combo, int64_t index, int count) {
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo),
                              index >= 0 && index < count ? static_cast<gint>(index) : -1);
+}
+
+// Takes a typed number into the spin button's value (clamped to its range, as Enter would);
+// text that is no number is replaced by the value it had, instead of reading as 0.
+void ConfirmTypedNumber(GtkWidget* spin) {
+    const char* text = gtk_entry_get_text(GTK_ENTRY(spin));
+    char* end = nullptr;
+    errno = 0;
+    std::strtoll(text, &end, 10);
+    if (*text != '\0' && errno == 0 && end && *end == '\0') {
+        gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
+        return;
+    }
+    const std::string shown =
+        std::to_string(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin)));
+    gtk_entry_set_text(GTK_ENTRY(spin), shown.c_str());
 }
 
 int64_t DefaultOf(const char* key) {
@@ -244,8 +263,8 @@ void ConfigSheet::configureSheet_save(GtkWidget* /*sender*/) {
     if (!window)
         return;
     // A number typed but not yet confirmed with Enter still counts.
-    gtk_spin_button_update(GTK_SPIN_BUTTON(oNumSnow));
-    gtk_spin_button_update(GTK_SPIN_BUTTON(oTrailLength));
+    ConfirmTypedNumber(oNumSnow);
+    ConfirmTypedNumber(oTrailLength);
 
     *mainMonitorOnly_ = IsOn(oMainMonitorOnly);
 
@@ -263,9 +282,7 @@ void ConfigSheet::configureSheet_save(GtkWidget* /*sender*/) {
     settings_->WANTSNOW = IsOn(oWantSnow);
     settings_->WANTTRAIL = IsOn(oWantTrail);
 
-    // The version stays as loaded: the sheet changes choices, not the store's format.
-    WritePreferences(*store_, *settings_, *mainMonitorOnly_);
-    if (!store_->Synchronize()) {
+    if (!SavePreferences(*store_, *settings_, *mainMonitorOnly_)) {
         const std::string text = "Your settings could not be written to " + store_->path() +
                                  ". Check that the folder is writable, then press Save again, "
                                  "or Cancel.";
@@ -282,11 +299,43 @@ void ConfigSheet::configureSheet_cancel(GtkWidget* /*sender*/) {
     EndSheet(false);
 }
 
+std::string ConfigSheet::DocumentationPath() const {
+    std::vector<std::string> candidates;
+    if (!resourceDir_.empty())
+        candidates.push_back(resourceDir_ + "../doc/tinselgrove/README.md");
+#ifdef TG_SOURCE_README
+    candidates.push_back(TG_SOURCE_README);
+#endif
+    for (const std::string& c : candidates) {
+        if (g_file_test(c.c_str(), G_FILE_TEST_IS_REGULAR)) {
+            char* absolute = g_canonicalize_filename(c.c_str(), nullptr);
+            std::string path = absolute;
+            g_free(absolute);
+            return path;
+        }
+    }
+    return "";
+}
+
 void ConfigSheet::configureSheet_openwebsite(GtkWidget* /*sender*/) {
-    if (launchUri_)
-        launchUri_(kWebsiteAddress);
-    else if (window)
-        LaunchInBrowser(window, kWebsiteAddress);
+    if (!window)
+        return;
+    const std::string path = DocumentationPath();
+    bool opened = false;
+    if (!path.empty()) {
+        char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        if (uri)
+            opened = launchUri_ ? launchUri_(uri) : LaunchInBrowser(window, uri);
+        g_free(uri);
+    }
+    if (opened)
+        return;
+    const std::string text =
+        path.empty() ? std::string("The documentation is not installed: the README comes with "
+                                   "the program's package (share/doc/tinselgrove).")
+                     : "Nothing could open the documentation. It is in " + path + ".";
+    gtk_label_set_text(GTK_LABEL(oSaveError), text.c_str());
+    gtk_widget_show(oSaveError);
 }
 
 void ConfigSheet::EndSheet(bool saved) {

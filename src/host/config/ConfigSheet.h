@@ -16,9 +16,6 @@
 
 class SettingsStore;
 
-// The product's web page, shown by the web-site button.
-constexpr const char* kWebsiteAddress = "https://tinselgrove.org/";
-
 class ConfigSheet {
   public:
     // resourceDir: where the carol files are looked for (with or without a final "/"); empty
@@ -48,8 +45,12 @@ class ConfigSheet {
     void configureSheet_save(GtkWidget* sender);
     // Ends the sheet; nothing is read or stored.
     void configureSheet_cancel(GtkWidget* sender);
-    // Opens kWebsiteAddress in the default browser (no shell); the sheet stays open.
+    // Opens the installed documentation (DocumentationPath) with the desktop's handler (no
+    // shell); the sheet stays open, and says where the file is when nothing could open it.
     void configureSheet_openwebsite(GtkWidget* sender);
+    // The README the web-site button opens: the package's doc folder beside the resource
+    // folder (share/doc/tinselgrove), else the source tree's; empty when neither exists.
+    std::string DocumentationPath() const;
 
     // Called whenever the sheet ends: true after a successful Save, false on Cancel or close.
     void SetOnEnd(std::function<void(bool saved)> onEnd) { onEnd_ = std::move(onEnd); }

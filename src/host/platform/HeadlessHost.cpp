@@ -102,10 +102,13 @@ int RunHeadless(HostRun& run) {
         ++written;
     }
     view.stopAnimation();
+    // The pictures show what the view shows; a scene that could not be set up is a failure,
+    // and its cleared pictures are not announced as a result.
+    if (!view.sceneReady())
+        return 1;
     if (o.mode == RunMode::Frames)
         std::printf("tinselgrove: wrote %d frame(s) to %s\n", written, o.outDir.c_str());
     else if (written)
         std::printf("tinselgrove: wrote %s\n", o.snapshotPath.c_str());
-    // The pictures show what the view shows; a scene that could not be set up is a failure.
-    return view.sceneReady() ? 0 : 1;
+    return 0;
 }

@@ -2,6 +2,7 @@
 #include "host/HostLoop.h"
 #include "host/platform/Backends.h"
 #include "host/platform/ScreenGamma.h"
+#include "host/platform/GlxProbe.h"
 
 #include "diag/Diag.h"
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -132,10 +135,30 @@ void ShowMessageBox(const char* text, const char* caption) {
 } // namespace
 
 int RunOnScreens(HostRun& run) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!(x11 && *x11) && !(wayland && *wayland) && !(chosen && *chosen)) {
+        std::fprintf(stderr, "tinselgrove: cannot open display: neither DISPLAY nor "
+                             "WAYLAND_DISPLAY is set; try --snapshot FILE.png\n");
+        return 1;
+    }
+    // Where the X server has no GLX, SDL's windows draw through EGL as well.
+    if (x11 && *x11 && !(wayland && *wayland) && !DisplayNameHasGlx(x11))
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SdlVideo video;
     if (!video.ok) {
-        std::fprintf(stderr, "tinselgrove: no display (%s); try --snapshot FILE.png\n",
+        std::fprintf(stderr, "tinselgrove: cannot open display (%s); try --snapshot FILE.png\n",
                      SDL_GetError());
+        return 1;
+    }
+    // SDL falls back to drivers that show nothing; a screensaver nobody sees only burns power.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr,
+                     "tinselgrove: cannot open display (only SDL's \"%s\" driver is "
+                     "available); try --snapshot FILE.png\n",
+                     driver);
         return 1;
     }
     const MessageSink oldSink = SetMessageSink(ShowMessageBox);
@@ -215,6 +238,7 @@ int RunOnScreens(HostRun& run) {
     using FadeClock = std::chrono::steady_clock;
     FadeClock::time_point fadeInStart{}; // set once the first frames are shown
     bool running = true;
+    int status = 0;
     while (running && !StopRequested()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -231,9 +255,16 @@ int RunOnScreens(HostRun& run) {
         }
         if (!running)
             break;
-        for (Screen& s : screens)
+        for (Screen& s : screens) {
             if (s.view->isAnimating())
                 s.view->animateOneFrame();
+            // A scene that cannot be set up would leave an empty window up: the reason is on
+            // standard error, and the run ends as a failure.
+            if (s.view->initialized && !s.view->sceneReady() && s.view->ThisScreenIsOn) {
+                running = false;
+                status = 1;
+            }
+        }
         if (gamma && gamma->level() < 1.0) {
             const FadeClock::time_point now = FadeClock::now();
             if (fadeInStart == FadeClock::time_point{})
@@ -261,5 +292,5 @@ int RunOnScreens(HostRun& run) {
         SDL_PumpEvents(); // the windows leave the screen before it lights up again
         gamma->FadeTo(1.0, kGammaFadeSeconds);
     }
-    return 0;
+    return status;
 }

@@ -20,6 +20,16 @@ bool WindowIsOnMainDisplay(const XRect& window, const std::optional<XRect>& main
            cy < static_cast<long>(window.y) + window.height;
 }
 
+bool WindowIsPreview(const XRect& window, const std::vector<XRect>& activeOutputs,
+                     const XRect& screen) {
+    const std::vector<XRect> outputs =
+        activeOutputs.empty() ? std::vector<XRect>{screen} : activeOutputs;
+    for (const XRect& o : outputs)
+        if (window.width >= o.width || window.height >= o.height)
+            return false;
+    return true;
+}
+
 unsigned long ParseXScreenSaverWindow(const char* value) {
     unsigned long id = 0;
     if (!value || !ParseWindowId(value, id))

@@ -19,5 +19,10 @@ std::optional<XRect> ChooseMainOutput(const std::optional<XRect>& primary,
 // is no main output to compare with (one screen, no RandR).
 bool WindowIsOnMainDisplay(const XRect& window, const std::optional<XRect>& mainOutput);
 
+// True when the window is smaller, in both directions, than every active output (the whole
+// screen when RandR lists none): a settings app's preview pane, not a saver's window.
+bool WindowIsPreview(const XRect& window, const std::vector<XRect>& activeOutputs,
+                     const XRect& screen);
+
 // Parses $XSCREENSAVER_WINDOW: hexadecimal "0x..." or decimal; 0 when unset or malformed.
 unsigned long ParseXScreenSaverWindow(const char* value);

@@ -2,6 +2,7 @@
 // --root).  The window's own visual is used, so no window of ours is ever created.
 #include "host/HostLoop.h"
 #include "host/platform/Backends.h"
+#include "host/platform/EglWindowSurface.h"
 #include "host/platform/XMainDisplay.h"
 
 #include <GL/glx.h>
@@ -33,8 +34,7 @@ class GlxWindowSurface final : public ViewSurface {
   public:
     static std::unique_ptr<GlxWindowSurface> Create(Display* dpy, Window win, std::string& error) {
         XWindowAttributes wa{};
-        g_xError = false;
-        if (!XGetWindowAttributes(dpy, win, &wa) || g_xError) {
+        if (!XGetWindowAttributes(dpy, win, &wa)) {
             error = "there is no X window " + std::to_string(win);
             return nullptr;
         }
@@ -91,15 +91,6 @@ class GlxWindowSurface final : public ViewSurface {
             h = wa.height;
         }
     }
-    // The window's rectangle in root coordinates.
-    XRect RootRect() const {
-        XWindowAttributes wa{};
-        XGetWindowAttributes(dpy_, win_, &wa);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(dpy_, win_, wa.root, 0, 0, &x, &y, &child);
-        return {x, y, wa.width, wa.height};
-    }
 
   private:
     GlxWindowSurface(Display* dpy, Window win) : dpy_(dpy), win_(win) {}
@@ -109,13 +100,29 @@ class GlxWindowSurface final : public ViewSurface {
     bool doubleBuffered_ = true;
 };
 
-std::optional<XRect> MainOutput(Display* dpy, Window root) {
+// The window's rectangle in root coordinates.
+XRect RootRect(Display* dpy, Window win) {
+    XWindowAttributes wa{};
+    XGetWindowAttributes(dpy, win, &wa);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, win, wa.root, 0, 0, &x, &y, &child);
+    return {x, y, wa.width, wa.height};
+}
+
+// The main output and every active one, from RandR.
+struct Outputs {
+    std::optional<XRect> main;
+    std::vector<XRect> active;
+};
+
+Outputs ReadOutputs(Display* dpy, Window root) {
     int ev = 0, err = 0;
     if (!XRRQueryExtension(dpy, &ev, &err))
-        return std::nullopt;
+        return {};
     XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, root);
     if (!res)
-        return std::nullopt;
+        return {};
     std::optional<XRect> primary;
     std::vector<XRect> active;
     const RROutput primaryOutput = XRRGetOutputPrimary(dpy, root);
@@ -138,7 +145,14 @@ std::optional<XRect> MainOutput(Display* dpy, Window root) {
         XRRFreeOutputInfo(out);
     }
     XRRFreeScreenResources(res);
-    return ChooseMainOutput(primary, active);
+    return {ChooseMainOutput(primary, active), active};
+}
+
+// GLX where the server has it, else EGL (an X server started without GLX).
+std::unique_ptr<ViewSurface> CreateSurface(Display* dpy, Window win, std::string& error) {
+    if (DisplayHasGlx(dpy))
+        return GlxWindowSurface::Create(dpy, win, error);
+    return EglWindowSurface::Create(dpy, win, error);
 }
 
 } // namespace
@@ -161,23 +175,39 @@ int RunInXWindow(HostRun& run) {
             win = DefaultRootWindow(dpy.get());
     }
     std::string error;
-    auto surface = GlxWindowSurface::Create(dpy.get(), win, error);
+    g_xError = false;
+    XWindowAttributes wa{};
+    if (!XGetWindowAttributes(dpy.get(), win, &wa) || g_xError) {
+        std::fprintf(stderr, "tinselgrove: there is no X window %lu\n", win);
+        return 1;
+    }
+    std::unique_ptr<ViewSurface> surface = CreateSurface(dpy.get(), win, error);
     if (!surface) {
         std::fprintf(stderr, "tinselgrove: %s\n", error.c_str());
         return 1;
     }
-    const XRect rect = surface->RootRect();
-    const bool onMain =
-        WindowIsOnMainDisplay(rect, MainOutput(dpy.get(), DefaultRootWindow(dpy.get())));
+    const XRect rect = RootRect(dpy.get(), win);
+    const Outputs outputs = ReadOutputs(dpy.get(), DefaultRootWindow(dpy.get()));
+    const Screen* screen = DefaultScreenOfDisplay(dpy.get());
+    // A window smaller than every monitor is a settings app's preview pane: the small view,
+    // silent, and shown whatever "main display only" says.
+    const bool preview =
+        WindowIsPreview(rect, outputs.active, {0, 0, screen->width, screen->height});
+    const bool onMain = preview || WindowIsOnMainDisplay(rect, outputs.main);
+    if (preview) {
+        run.prefs.settings.WANTSOUND = false;
+        run.prefs.settings.PLAYMUSIC = false;
+    }
     DisplayInfo display{onMain ? 0 : 1, rect.x, rect.y, rect.width, rect.height, "X window"};
 
     SystemClock clock;
     int w = rect.width, h = rect.height;
     auto view = std::make_unique<TinselgroveView>(
-        w, h, false, run.prefs, MakeViewEnvironment(run, surface.get(), &clock, display, onMain));
+        w, h, preview, run.prefs, MakeViewEnvironment(run, surface.get(), &clock, display, onMain));
     view->startAnimation();
 
     TickPacer pacer;
+    int status = 0;
     while (!StopRequested() && !g_xError) {
         int nw = w, nh = h;
         surface->Size(nw, nh);
@@ -188,11 +218,15 @@ int RunInXWindow(HostRun& run) {
         }
         if (view->isAnimating())
             view->animateOneFrame();
+        if (view->initialized && !view->sceneReady()) {
+            status = 1; // the scene cannot be shown: said on stderr, the daemon logs it
+            break;
+        }
         XSync(dpy.get(), False); // surfaces X errors (the window destroyed) now
         pacer.Wait();
     }
     view->stopAnimation();
     view.reset();
     surface.reset();
-    return 0;
+    return status;
 }

@@ -7,8 +7,10 @@
 #include "TempDir.h"
 #include "XvfbDisplay.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -174,8 +176,10 @@ TEST_F(ConfigSheetTest, DefaultsThenCancelChangesNothing) {
     EXPECT_EQ(Value(sheet->oNumSnow), 1234);
 }
 
-TEST_F(ConfigSheetTest, DefaultsThenSaveStoresExactlyTheDefaultsAndLeavesVersion) {
-    store->SetString("version", "0.9"); // proves Save does not write "version"
+TEST_F(ConfigSheetTest, DefaultsThenSaveStoresExactlyTheDefaultsThatTheNextLoadKeeps) {
+    // A store whose version the next load would reset: Save takes the one save path, which
+    // marks the choices current so that they survive.
+    store->SetString("version", "0.9");
     ASSERT_TRUE(store->Synchronize());
     GtkWidget* w = sheet->configureSheet();
     Click(w, "_Defaults");
@@ -183,7 +187,7 @@ TEST_F(ConfigSheetTest, DefaultsThenSaveStoresExactlyTheDefaultsAndLeavesVersion
     EXPECT_EQ(ends, std::vector<bool>{true});
 
     SettingsStore reread = SettingsStore::AtPath(storePath);
-    EXPECT_EQ(reread.StringForKey("version"), "0.9");
+    EXPECT_EQ(reread.StringForKey("version"), kPreferencesVersion);
     for (const PreferenceKey& k : kPreferenceKeys) {
         ASSERT_TRUE(reread.HasKey(k.key)) << k.key;
         if (k.type == PreferenceKey::Type::Bool)
@@ -307,18 +311,61 @@ TEST_F(ConfigSheetTest, FailedSaveKeepsTheSheetOpenAndSaysWhy) {
     EXPECT_FALSE(gtk_widget_get_visible(failing.oSaveError));
 }
 
-TEST_F(ConfigSheetTest, WebSiteButtonOpensThePageAndTheSheetStays) {
+TEST_F(ConfigSheetTest, WebSiteButtonOpensTheInstalledReadmeAndTheSheetStays) {
+    // An installed layout: share/tinselgrove (data) beside share/doc/tinselgrove.
+    for (const char* folder : {"share", "share/doc", "share/doc/tinselgrove", "share/tinselgrove"})
+        g_mkdir(dir.File(folder).c_str(), 0755);
+    dir.Write("share/doc/tinselgrove/README.md", std::string("# Tinselgrove\n"));
+    ConfigSheet installed(&settings, &mainMonitorOnly, store.get(), dir.File("share/tinselgrove"));
     std::vector<std::string> opened;
-    sheet->SetUriLauncher([&](const char* uri) {
+    installed.SetUriLauncher([&](const char* uri) {
         opened.push_back(uri);
         return true;
     });
+    GtkWidget* w = installed.configureSheet();
+    gtk_widget_show(w);
+    Click(w, "_Web Site");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "file://" + dir.File("share/doc/tinselgrove/README.md"));
+    EXPECT_TRUE(gtk_widget_get_visible(w));
+    EXPECT_FALSE(gtk_widget_get_visible(installed.oSaveError));
+}
+
+TEST_F(ConfigSheetTest, WebSiteButtonSaysWhereTheReadmeIsWhenNothingOpensIt) {
+    sheet->SetUriLauncher([](const char*) { return false; });
     GtkWidget* w = sheet->configureSheet();
     gtk_widget_show(w);
     Click(w, "_Web Site");
-    EXPECT_EQ(opened, std::vector<std::string>{kWebsiteAddress});
     EXPECT_TRUE(gtk_widget_get_visible(w));
     EXPECT_TRUE(ends.empty());
+    ASSERT_TRUE(gtk_widget_get_visible(sheet->oSaveError));
+    const std::string text = gtk_label_get_text(GTK_LABEL(sheet->oSaveError));
+    EXPECT_NE(text.find("README.md"), std::string::npos) << text;
+    EXPECT_NE(text.find(sheet->DocumentationPath()), std::string::npos) << text;
+}
+
+TEST_F(ConfigSheetTest, ShownNumbersAreTheSavedNumbers) {
+    // A record outside the controls' ranges, and text that is no number: what the sheet shows
+    // is what Save stores.
+    settings.TRAILLENGTH = 0;
+    settings.NUM_SNOW = 200000;
+    GtkWidget* w = sheet->configureSheet();
+    const int shownTrail = Value(sheet->oTrailLength);
+    const int shownSnow = Value(sheet->oNumSnow);
+    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(sheet->oTrailLength))),
+              std::to_string(shownTrail));
+    EXPECT_EQ(shownTrail, 1);
+    EXPECT_EQ(shownSnow, 100000);
+    Click(w, "_Save");
+    EXPECT_EQ(settings.TRAILLENGTH, shownTrail);
+    EXPECT_EQ(settings.NUM_SNOW, shownSnow);
+
+    settings.TRAILLENGTH = 77;
+    w = sheet->configureSheet();
+    gtk_entry_set_text(GTK_ENTRY(sheet->oTrailLength), "abc");
+    Click(w, "_Save");
+    EXPECT_EQ(settings.TRAILLENGTH, 77) << "typed text that is no number keeps the value";
+    EXPECT_EQ(SettingsStore::AtPath(storePath).IntegerForKey("TrailLength"), 77);
 }
 
 TEST_F(ConfigSheetTest, ClosingTheWindowIsCancel) {
@@ -382,6 +429,31 @@ TEST_F(ConfigSheetTest, StandAloneDialogAppliesTheVersionRuleFirst) {
     EXPECT_EQ(reread.StringForKey("version"), "1.0");
     EXPECT_EQ(reread.IntegerForKey("NumSnow"), 3000);
     EXPECT_EQ(reread.IntegerForKey("SelectedTune"), 58);
+}
+
+TEST_F(ConfigSheetTest, StandAloneDialogShowsDefaultsForBadStoredValues) {
+    sheet.reset();
+    {
+        std::FILE* f = std::fopen(storePath.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[wqGlimmerbaySS]\nversion=1.0\nNumSnow=lots\nTrailLength=-3\nBGType=5\n"
+                   "SelectedTune=99\nWantSound=yes\n",
+                   f);
+        std::fclose(f);
+    }
+    SettingsStore s = SettingsStore::AtPath(storePath);
+    g_timeout_add(10, SaveWhenShown, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunConfigDialog(s, ""), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const char* key : {"NumSnow", "TrailLength", "BGType", "SelectedTune", "WantSound"})
+        EXPECT_NE(err.find(key), std::string::npos) << key << ": " << err;
+    SettingsStore reread = SettingsStore::AtPath(storePath);
+    EXPECT_EQ(reread.IntegerForKey("NumSnow"), 3000);
+    EXPECT_EQ(reread.IntegerForKey("TrailLength"), 20);
+    EXPECT_EQ(reread.IntegerForKey("BGType"), 1);
+    EXPECT_EQ(reread.IntegerForKey("SelectedTune"), 58);
+    EXPECT_TRUE(reread.BoolForKey("WantSound"));
 }
 
 } // namespace
