@@ -32,7 +32,8 @@ std::string RealPath(const std::string& p) {
 
 DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEnvironment,
                           const std::string& exePath, const std::string& buildDataDir,
-                          const std::string& buildExeDir, const std::string& installedRelative) {
+                          const std::string& buildExeDir,
+                          const std::vector<std::string>& installedRelative) {
     DataDirChoice c;
     // An explicit choice is taken as it is, so that its absence is reported, not skipped.
     if (!fromCommandLine.empty()) {
@@ -53,10 +54,18 @@ DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEn
             return c;
         }
     }
-    c.dir = WithSlash(exeDir + "/" + installedRelative);
-    c.tried.push_back(c.dir);
-    if (IsDir(c.dir))
-        c.dir = WithSlash(RealPath(c.dir));
+    // The program runs from bin/, or from a copy in the XScreenSaver hack folder: each layout
+    // has its own way to the share folder.  The first is reported when none exists.
+    for (const std::string& relative : installedRelative) {
+        const std::string candidate = WithSlash(exeDir + "/" + relative);
+        if (c.dir.empty())
+            c.dir = candidate;
+        c.tried.push_back(candidate);
+        if (IsDir(candidate)) {
+            c.dir = WithSlash(RealPath(candidate));
+            return c;
+        }
+    }
     return c;
 }
 
@@ -65,5 +74,6 @@ DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine) {
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     const std::string exePath = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
     return FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath, TG_BUILD_DATA_DIR,
-                       TG_BUILD_EXE_DIR, TG_INSTALLED_DATA_RELATIVE);
+                       TG_BUILD_EXE_DIR,
+                       {TG_INSTALLED_DATA_RELATIVE, TG_INSTALLED_HACK_DATA_RELATIVE});
 }
