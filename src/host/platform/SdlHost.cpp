@@ -1,6 +1,7 @@
 // SDL2 backend: displays, windows, one OpenGL context per window, input events.
 #include "host/HostLoop.h"
 #include "host/platform/Backends.h"
+#include "host/platform/WaylandSeat.h"
 
 #include "diag/Diag.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -130,6 +132,15 @@ void ShowMessageBox(const char* text, const char* caption) {
 } // namespace
 
 int RunOnScreens(HostRun& run) {
+    if (SdlMayUseWayland(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"))) {
+        SDL_version v{};
+        SDL_GetVersion(&v);
+        const std::string problem = WaylandStartProblem(ProbeWaylandSeat(), v.major, v.minor);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tinselgrove: %s\n", problem.c_str());
+            return 1;
+        }
+    }
     SdlVideo video;
     if (!video.ok) {
         std::fprintf(stderr, "tinselgrove: no display (%s); try --snapshot FILE.png\n",
