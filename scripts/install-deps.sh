@@ -13,6 +13,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libglib2.0-dev libgtk-3-dev
   xvfb xauth x11-utils libxml2-utils libxtst-dev
+  libwayland-dev weston
 )
 # Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
 # (atlantis and sproingies are in -extra) and the tool that times a run.

@@ -4,3 +4,11 @@
 find_package(X11 REQUIRED)
 add_executable(tg-xgrab ${CMAKE_CURRENT_LIST_DIR}/frontends/XGrab.cpp)
 target_link_libraries(tg-xgrab PRIVATE tg_host X11::X11)
+
+add_test(NAME frontend_wayland
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/frontends/wayland.sh $<TARGET_FILE:tinselgrove>
+                 $<TARGET_FILE:tg-xgrab> ${CMAKE_BINARY_DIR}/data)
+set_tests_properties(frontend_wayland PROPERTIES LABELS frontend TIMEOUT 180)
+
+tg_add_test(NAME host_wayland_seat_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaylandSeatTest.cpp
+            LIBS tg_host_platform)
