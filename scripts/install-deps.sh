@@ -14,6 +14,8 @@ PACKAGES=(
   libglib2.0-dev libgtk-3-dev
   xvfb xauth x11-utils libxml2-utils libxtst-dev
   libwayland-dev weston
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool
+  pulseaudio pulseaudio-utils xscreensaver xscreensaver-gl
 )
 # Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
 # (atlantis and sproingies are in -extra) and the tool that times a run.
