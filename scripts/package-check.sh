@@ -69,7 +69,7 @@ wait_for_scene() { # $1: what draws
 # The program's copies started for this check (others may run on a shared machine).
 our_programs() {
   for p in $(pgrep -x tinselgrove); do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && echo "$p"
+    { tr '\0' '\n' < "/proc/$p/environ"; } 2>/dev/null | grep -qx "HOME=$HOME" && echo "$p"
   done
   return 0
 }
