@@ -13,7 +13,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libglib2.0-dev libgtk-3-dev
   xvfb xauth x11-utils libxml2-utils libxtst-dev
-  libwayland-dev weston
+  libwayland-dev weston desktop-file-utils appstream
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool
   pulseaudio pulseaudio-utils xscreensaver xscreensaver-gl
 )

@@ -17,3 +17,8 @@ add_test(NAME frontend_two_monitors
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/frontends/two-monitors.sh
                  $<TARGET_FILE:tinselgrove> $<TARGET_FILE:tg-xgrab> ${CMAKE_BINARY_DIR}/data)
 set_tests_properties(frontend_two_monitors PROPERTIES LABELS frontend TIMEOUT 240)
+
+add_test(NAME frontend_desktop_files
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/frontends/desktop-files.sh ${CMAKE_COMMAND}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(frontend_desktop_files PROPERTIES LABELS frontend TIMEOUT 120)
