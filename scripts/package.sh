@@ -3,7 +3,8 @@
 #   bash scripts/package.sh [OUTDIR]      (default: dist/)
 # The sources are copied to a scratch folder (the build never writes into the worktree), the
 # build dependencies are installed, and dpkg-buildpackage writes tinselgrove_VERSION_ARCH.deb
-# into OUTDIR.  The test suite is not run by the package build (debian/rules skips it).
+# into OUTDIR.  The test suite is not run by the package build (debian/rules skips it), and no
+# debug-symbol package is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=$(realpath -m "${1:-dist}")
@@ -36,7 +37,7 @@ git ls-files -z --cached --others --exclude-standard | grep -zv '^dist/' |
   while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
   tar -C . --null -T - -cf - | tar -C "$SRC" -xf -
 
-(cd "$SRC" && DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+(cd "$SRC" && DEB_BUILD_OPTIONS="nocheck noddebs ${DEB_BUILD_OPTIONS:-}" \
    dpkg-buildpackage -us -uc -b -j"$(nproc)")
 cp "$SCRATCH"/*.deb "$OUT"/
 ls "$OUT"/tinselgrove_*.deb

@@ -149,6 +149,10 @@ blank
 say "XScreenSaver: a copy per output, sound from the primary one"
 XHOME=$WORK/xss
 mkdir -p "$XHOME"
+# The daemon's user may not reach the build tree (a checkout under /root): it gets its own copy.
+cp "$PROGRAM" "$XHOME/tinselgrove"
+cp -r "$DATA" "$XHOME/data"
+PROGRAM=$XHOME/tinselgrove DATA=$XHOME/data
 printf 'mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n' \
   > "$XHOME/.xscreensaver"
 printf 'programs: GL: "Tinselgrove" %s --root --no-music --data %s \\n\n' "$PROGRAM" "$DATA" \
