@@ -15,6 +15,9 @@ PACKAGES=(
   xvfb xauth x11-utils libxml2-utils libxtst-dev
   pulseaudio pulseaudio-utils sox python3-numpy
   libasound2-dev xscreensaver openbox procps
+  libwayland-dev weston desktop-file-utils appstream
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool
+  xscreensaver-gl
 )
 # Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
 # (atlantis and sproingies are in -extra) and the tool that times a run.

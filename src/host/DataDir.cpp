@@ -37,7 +37,8 @@ bool IsDataDir(const std::string& path) {
 
 DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEnvironment,
                           const std::string& exePath, const std::string& buildDataDir,
-                          const std::string& buildExeDir, const std::string& installedRelative) {
+                          const std::string& buildExeDir,
+                          const std::vector<std::string>& installedRelative) {
     DataDirChoice c;
     // An explicit choice is taken as it is, so that its absence is reported, not skipped.
     if (!fromCommandLine.empty()) {
@@ -58,10 +59,18 @@ DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEn
             return c;
         }
     }
-    c.dir = WithSlash(exeDir + "/" + installedRelative);
-    c.tried.push_back(c.dir);
-    if (IsDir(c.dir))
-        c.dir = WithSlash(RealPath(c.dir));
+    // The program runs from bin/, or from a copy in the XScreenSaver hack folder: each layout
+    // has its own way to the share folder.  The first is reported when none exists.
+    for (const std::string& relative : installedRelative) {
+        const std::string candidate = WithSlash(exeDir + "/" + relative);
+        if (c.dir.empty())
+            c.dir = candidate;
+        c.tried.push_back(candidate);
+        if (IsDir(candidate)) {
+            c.dir = WithSlash(RealPath(candidate));
+            return c;
+        }
+    }
     return c;
 }
 
@@ -69,18 +78,7 @@ DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine) {
     char exe[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     const std::string exePath = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-    DataDirChoice c = FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath,
-                                  TG_BUILD_DATA_DIR, TG_BUILD_EXE_DIR, TG_INSTALLED_DATA_RELATIVE);
-    if (IsDir(c.dir))
-        return c;
-    // Installed on PATH rather than in XScreenSaver's folder: the share folder is nearer.
-    DataDirChoice fromBin =
-        FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath, TG_BUILD_DATA_DIR,
-                    TG_BUILD_EXE_DIR, TG_INSTALLED_DATA_RELATIVE_FROM_BIN);
-    for (const std::string& t : fromBin.tried)
-        if (std::find(c.tried.begin(), c.tried.end(), t) == c.tried.end())
-            c.tried.push_back(t);
-    if (IsDir(fromBin.dir))
-        c.dir = fromBin.dir;
-    return c;
+    return FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath, TG_BUILD_DATA_DIR,
+                       TG_BUILD_EXE_DIR,
+                       {TG_INSTALLED_DATA_RELATIVE, TG_INSTALLED_HACK_DATA_RELATIVE});
 }

@@ -1,7 +1,8 @@
 // Finds the resource directory: --data, else $TINSELGROVE_DATA, else the build tree's data
-// folder (when the program runs from its build tree), else the installed share folder beside
-// the program's prefix.  Any time; never fails: the last candidate is returned even when it
-// does not exist, and `tried` lists every place looked at, for the error message.
+// folder (when the program runs from its build tree), else the first installed share folder,
+// among `installedRelative` (paths from the program's real folder), that exists.  Any time; never
+// fails: the last candidate is returned even when it does not exist, and `tried` lists every place
+// looked at, for the error message.
 #pragma once
 
 #include <string>
@@ -12,11 +13,12 @@ struct DataDirChoice {
     std::vector<std::string> tried; // in the order they were considered
 };
 
-// exePath: the program's own path ("/proc/self/exe" resolved); buildDir and installedDir are
-// the compiled-in build tree and install locations.
+// exePath: the program's own path ("/proc/self/exe", symlinks resolved); buildDataDir and
+// buildExeDir are the compiled-in build tree locations.
 DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEnvironment,
                           const std::string& exePath, const std::string& buildDataDir,
-                          const std::string& buildExeDir, const std::string& installedRelative);
+                          const std::string& buildExeDir,
+                          const std::vector<std::string>& installedRelative);
 
 // The data folder for this process with the compiled-in locations.
 DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine);

@@ -29,7 +29,8 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 
 // Kept free of C++ objects with destructors between setjmp and longjmp.
-bool Encode(std::FILE* f, int width, int height, const uint8_t* rgb, std::string* error) {
+bool Encode(std::FILE* f, int width, int height, int channels, const uint8_t* pixels,
+            std::string* error) {
     PngWrite w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, nullptr);
     if (!w.png)
@@ -41,20 +42,19 @@ bool Encode(std::FILE* f, int width, int height, const uint8_t* rgb, std::string
         return false;
     png_init_io(w.png, f);
     png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(w.png, w.info);
     for (int y = 0; y < height; ++y)
-        png_write_row(w.png, rgb + static_cast<size_t>(y) * width * 3);
+        png_write_row(w.png, pixels + static_cast<size_t>(y) * width * channels);
     png_write_end(w.png, nullptr);
     return true;
 }
 
-} // namespace
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-              std::string& error) {
-    if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * height * 3) {
+bool WritePixels(const std::string& path, int width, int height, int channels,
+                 const std::vector<uint8_t>& pixels, std::string& error) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * height * channels) {
         error = "the image has no pixels or the wrong size";
         return false;
     }
@@ -64,7 +64,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     std::string pngError;
-    const bool ok = Encode(f.get(), width, height, rgb.data(), &pngError);
+    const bool ok = Encode(f.get(), width, height, channels, pixels.data(), &pngError);
     const bool closed = std::fclose(f.release()) == 0;
     if (!ok || !closed) {
         error = "cannot write " + path + ": " + (ok ? std::strerror(errno) : pngError);
@@ -72,6 +72,18 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+              std::string& error) {
+    return WritePixels(path, width, height, 3, rgb, error);
+}
+
+bool WritePngRgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string& error) {
+    return WritePixels(path, width, height, 4, rgba, error);
 }
 
 std::vector<uint8_t> ReadFramebufferRgb(int width, int height) {

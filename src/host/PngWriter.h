@@ -10,5 +10,9 @@
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
               std::string& error);
 
+// rgba: width * height * 4 bytes, top row first, straight (not premultiplied) alpha.
+bool WritePngRgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string& error);
+
 // Reads the colour buffer of the current context (bottom row first in OpenGL) top row first.
 std::vector<uint8_t> ReadFramebufferRgb(int width, int height);

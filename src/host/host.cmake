@@ -16,19 +16,19 @@ add_library(tg_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PngWriter.cpp)
 target_link_libraries(tg_host PUBLIC tg_scene tg_settings tg_misc tg_gl PNG::PNG)
 # Where the program finds its data: the build tree's when run from it, else the share folder
-# relative to the installed program (libexec/xscreensaver -> share/tinselgrove).
+# relative to the installed program: bin -> share/tinselgrove, or, for a copy (not the
+# symlink) in the hack folder, libexec/xscreensaver -> share/tinselgrove.
 file(RELATIVE_PATH TG_DATA_RELATIVE
-  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
-  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
-# The same program is installed on PATH as well (bin/tinselgrove).
-file(RELATIVE_PATH TG_DATA_RELATIVE_FROM_BIN
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
+file(RELATIVE_PATH TG_HACK_DATA_RELATIVE
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
 target_compile_definitions(tg_host PRIVATE
   TG_BUILD_DATA_DIR="${CMAKE_BINARY_DIR}/data"
   TG_BUILD_EXE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
   TG_INSTALLED_DATA_RELATIVE="${TG_DATA_RELATIVE}"
-  TG_INSTALLED_DATA_RELATIVE_FROM_BIN="${TG_DATA_RELATIVE_FROM_BIN}")
+  TG_INSTALLED_HACK_DATA_RELATIVE="${TG_HACK_DATA_RELATIVE}")
 
 # Sound notes: the hack-description library knows which tunes are installed.
 pkg_check_modules(TG_ALSA REQUIRED IMPORTED_TARGET alsa)
@@ -44,8 +44,18 @@ if(TARGET tg_config)
   target_compile_definitions(tinselgrove PRIVATE TG_HAVE_CONFIG_DIALOG)
 endif()
 
-install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+# The program goes on PATH; XScreenSaver finds its hacks in its own folder, where a relative
+# symlink points back at it (so the tree can be moved or packaged as it is).
 install(TARGETS tinselgrove RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(RELATIVE_PATH TG_HACK_LINK
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tinselgrove)
+install(CODE "
+  set(hackdir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+  file(MAKE_DIRECTORY \"\${hackdir}\")
+  file(REMOVE \"\${hackdir}/tinselgrove\")
+  file(CREATE_LINK \"${TG_HACK_LINK}\" \"\${hackdir}/tinselgrove\" SYMBOLIC)
+  message(STATUS \"Installing: \${hackdir}/tinselgrove -> ${TG_HACK_LINK}\")")
 install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tinselgrove
         OPTIONAL PATTERN ".baked" EXCLUDE)
 # The hack description, its tune menu written from the baked carols.

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tgtest;
 
@@ -260,14 +261,19 @@ TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
                                 TG_BINARY_DIR + "\" --prefix \"" + prefix + "\" > \"" +
                                 dir.File("install.log") + "\" 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << install;
-    // The program on PATH and in XScreenSaver's folder; each finds the data by itself.
-    const std::string programs[2] = {prefix + "/libexec/xscreensaver/tinselgrove",
-                                     prefix + "/bin/tinselgrove"};
+    // On PATH, and as the XScreenSaver hack: a relative link, so the tree can be moved.
+    const std::string onPath = prefix + "/bin/tinselgrove";
+    const std::string hack = prefix + "/libexec/xscreensaver/tinselgrove";
     struct stat st {};
+    ASSERT_EQ(stat(onPath.c_str(), &st), 0);
+    ASSERT_EQ(lstat(hack.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISLNK(st.st_mode));
+    char target[4096] = {};
+    ASSERT_GT(readlink(hack.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), "../../bin/tinselgrove");
     ASSERT_EQ(stat((prefix + "/share/xscreensaver/config/tinselgrove.xml").c_str(), &st), 0);
     ASSERT_EQ(stat((prefix + "/share/man/man6/tinselgrove.6x").c_str(), &st), 0);
     ASSERT_EQ(stat((prefix + "/share/doc/tinselgrove/README.md").c_str(), &st), 0);
-    ASSERT_EQ(stat(programs[1].c_str(), &st), 0);
     if (!HaveBakedData())
         GTEST_SKIP() << "no baked data to install";
     EXPECT_NE(stat((prefix + "/share/tinselgrove/.baked").c_str(), &st), 0);
@@ -275,9 +281,11 @@ TEST_F(ProgramTest, InstalledLayoutRendersTheSceneAtTwoSeeds) {
     for (int seed = 1; seed <= 2; ++seed) {
         const std::string png = dir.File("seed" + std::to_string(seed) + ".png");
         std::string err;
-        // No --data and no TINSELGROVE_DATA: the program finds the share folder by itself.
-        EXPECT_EQ(RunProgram({programs[seed - 1], "--snapshot", png, "--seed", std::to_string(seed),
-                              "--size", "160x120", "--at", "3"},
+        // No --data and no TINSELGROVE_DATA: the program finds the share folder by itself,
+        // started from PATH or as the hack.
+        const std::string program = seed == 1 ? onPath : hack;
+        EXPECT_EQ(RunProgram({program, "--snapshot", png, "--seed", std::to_string(seed), "--size",
+                              "160x120", "--at", "3"},
                              {"XDG_CONFIG_HOME=" + dir.File("config"), "TINSELGROVE_DATA="},
                              dir.path(), &err),
                   0)

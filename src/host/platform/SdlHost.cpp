@@ -3,6 +3,7 @@
 #include "host/platform/Backends.h"
 #include "host/platform/ScreenGamma.h"
 #include "host/platform/GlxProbe.h"
+#include "host/platform/WaylandSeat.h"
 
 #include "diag/Diag.h"
 
@@ -142,6 +143,15 @@ int RunOnScreens(HostRun& run) {
         std::fprintf(stderr, "tinselgrove: cannot open display: neither DISPLAY nor "
                              "WAYLAND_DISPLAY is set; try --snapshot FILE.png\n");
         return 1;
+    }
+    if (SdlMayUseWayland(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"))) {
+        SDL_version v{};
+        SDL_GetVersion(&v);
+        const std::string problem = WaylandStartProblem(ProbeWaylandSeat(), v.major, v.minor);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tinselgrove: %s\n", problem.c_str());
+            return 1;
+        }
     }
     // Where the X server has no GLX, SDL's windows draw through EGL as well.
     if (x11 && *x11 && !(wayland && *wayland) && !DisplayNameHasGlx(x11))
