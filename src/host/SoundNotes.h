@@ -3,7 +3,7 @@
 // one line each, naming the file or package that would make it play.
 #pragma once
 
-#include "host/Settings.h"
+#include "world/Settings.h"
 
 #include <string>
 

@@ -464,8 +464,7 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewWhole) {
     // The two files exactly as whole saves write them.
     auto saved = [this](const SETTINGS& s, bool mainOnly) {
         SettingsStore store;
-        WritePreferences(store, s, mainOnly);
-        EXPECT_TRUE(store.Synchronize());
+        EXPECT_TRUE(SavePreferences(store, s, mainOnly));
         return ReadStore();
     };
     const std::string texts[2] = {saved(first, false), saved(second, true)};
@@ -481,8 +480,7 @@ TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewWhole) {
         if (child == 0) {
             SettingsStore store;
             for (unsigned i = 0;; ++i) {
-                WritePreferences(store, i % 2 ? second : first, i % 2 != 0);
-                store.Synchronize();
+                SavePreferences(store, i % 2 ? second : first, i % 2 != 0);
             }
         }
         usleep(random() % 20000);
