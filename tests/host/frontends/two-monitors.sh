@@ -108,7 +108,8 @@ stop() {
   kill -TERM "$PROG"
   local status=0
   wait "$PROG" || status=$?
-  [ "$status" -eq 0 ] || fail "status $status after SIGTERM"
+  # Cleaned up, then ended by the signal itself, as the hacks do: 128 + 15.
+  [ "$status" -eq 143 ] || fail "status $status after SIGTERM"
   blank
 }
 
@@ -155,7 +156,8 @@ cp -r "$DATA" "$XHOME/data"
 PROGRAM=$XHOME/tinselgrove DATA=$XHOME/data
 printf 'mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n' \
   > "$XHOME/.xscreensaver"
-printf 'programs: GL: "Tinselgrove" %s --root --no-music --data %s \\n\n' "$PROGRAM" "$DATA" \
+# Hacks start silent; this entry is what the settings app writes once sound effects are switched on.
+printf 'programs: GL: "Tinselgrove" %s --root --sound --no-music --data %s \\n\n' "$PROGRAM" "$DATA" \
   >> "$XHOME/.xscreensaver"
 chown -R nobody "$XHOME"
 as_user() {

@@ -45,7 +45,8 @@ stop_program() {
   kill -TERM "$PROG"
   local status=0
   wait "$PROG" || status=$?
-  [ "$status" -eq 0 ] || fail "the program ended with status $status after SIGTERM"
+  # Cleaned up, then ended by the signal itself, as the hacks do: 128 + 15.
+  [ "$status" -eq 143 ] || fail "the program ended with status $status after SIGTERM"
 }
 
 # 1. No seat.
