@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Soak: the whole scene (driver, world, layers, sound on OpenAL Soft's null backend) over the
-# baked data at the view's 1/35 s tick, once with the default settings and once with fog and the
-# most snow, side by side.  Every frame checks the world's invariants (nothing infinite or NaN
+# baked data at the view's 1/35 s tick, with the default settings and with fog and the most
+# snow (drawn, and undrawn), side by side.  Every frame checks the world's invariants (nothing infinite or NaN
 # in sleigh, camera, trail and snow; sleigh at least 25 high; pitch and roll within 45 degrees;
 # trailing segments within 10 of the lead; camera within 1500 of the sleigh).  Memory is
 # sampled once a scene second, and freed memory goes back to the system once a scene minute, as
