@@ -49,6 +49,10 @@ for dir in "$data" "$root/tests/data" "$root/tests/data"/*/; do
     add_seeds wav "$dir"/*.wav
     add_seeds midi "$dir"/*.mid "$dir"/*.MID
 done
+# Small inputs kept because they reach branches the other seeds do not (fuzz/seeds/<target>/).
+for dir in "$root"/fuzz/seeds/*/; do
+    add_seeds "$(basename "$dir")" "$dir"*
+done
 shopt -u nullglob
 
 if [[ $# -gt 0 ]]; then

@@ -43,7 +43,8 @@ constexpr double kTick = 1.0 / 35.0;
 // fragmentation) is judged instead: its highest minute sample in the last half may exceed the
 // first half's by at most kRssWarmUpKiB.  In those runs a leak is also found by the floor of
 // the heap in use, which may not rise from the second quarter to the last by more than
-// kHeapSlackKiB.
+// kHeapSlackKiB: with a little snow, and with the most snow when the world is not drawn (the
+// rasteriser's share of the heap follows the flakes in view).
 constexpr long kRssWarmUpKiB = 8 * 1024;
 constexpr long kHeapSlackKiB = 1024;
 
@@ -181,6 +182,11 @@ struct SoakCase {
     int32_t background;   // 0 fog, 1 sky
     int64_t snow;         // flakes
     bool flatAfterMinute; // resident memory judged from the first minute on
+    // The floor of the heap in use judged.  Not with the most snow drawn: the rasteriser keeps
+    // the binned geometry of the last frame drawn on the heap, tens of MiB that rise and fall
+    // with the flakes in view for minutes at a time.  Its undrawn run judges the rest.
+    bool heapFloor;
+    bool drawsWorld; // false: every frame runs as the frames between drawn ones do
 };
 
 class Soak : public tgtest::GLTest, public ::testing::WithParamInterface<SoakCase> {};
@@ -193,7 +199,7 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     const double seconds = EnvSeconds();
     int w, h;
     EnvSize(w, h);
-    const int drawEvery = EnvDrawEvery();
+    const int drawEvery = c.drawsWorld ? EnvDrawEvery() : 0;
 
     SETTINGS settings; // the defaults, sound included
     settings.BGTYPE = c.background;
@@ -223,7 +229,7 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     for (long f = 1; f <= frames; ++f) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.Update(kTick);
-        if (f % drawEvery == 0)
+        if (drawEvery > 0 && f % drawEvery == 0)
             scene.Draw();
         else
             StepWithoutDrawingTheWorld(scene);
@@ -297,16 +303,18 @@ TEST_P(Soak, InvariantsHoldAndMemoryStaysFlat) {
     if (kMemoryMeasurable && checkHeap) {
         EXPECT_LE(beyondHeapLastHalf, beyondHeapFirstHalf + kRssWarmUpKiB)
             << "resident memory beyond the heap keeps growing";
-        EXPECT_LE(heapFloorLate, heapFloorEarly + kHeapSlackKiB) << "the heap leaks";
+        if (c.heapFloor) {
+            EXPECT_LE(heapFloorLate, heapFloorEarly + kHeapSlackKiB) << "the heap leaks";
+        }
     }
     scene.Cleanup();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, Soak,
-                         ::testing::Values(SoakCase{"Defaults", 1, 3000, true},
-                                           SoakCase{"FogMaxSnow", 0, 100000, false}),
-                         [](const ::testing::TestParamInfo<SoakCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scene, Soak,
+    ::testing::Values(SoakCase{"Defaults", 1, 3000, true, true, true},
+                      SoakCase{"FogMaxSnow", 0, 100000, false, false, true},
+                      SoakCase{"FogMaxSnowUndrawn", 0, 100000, false, true, false}),
+    [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
 
 } // namespace
