@@ -191,6 +191,35 @@ TEST_F(SoundTest, SourcesFollowTheirPositionsAndBadIndicesAreIgnored) {
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
+// The wind's second source answers the first from the other side of the listener, half a loop
+// apart, so the two never sound the same sample together.
+TEST_F(SoundTest, WindEchoPlaysOppositeTheWindAndGoesWithKill) {
+    Start();
+    ASSERT_TRUE(sound_.LoadSounds(path_.c_str()));
+    const ALuint echo = sound_.windEcho;
+    ASSERT_TRUE(alIsSource(echo));
+    EXPECT_EQ(SourceInt(echo, AL_BUFFER), static_cast<ALint>(sound_.buffers[2]));
+    EXPECT_EQ(SourceInt(echo, AL_LOOPING), AL_TRUE);
+    EXPECT_EQ(SourceInt(echo, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_FLOAT_EQ(SourceFloat(echo, AL_GAIN), kWindGain);
+    const ALint apart =
+        SourceInt(echo, AL_SAMPLE_OFFSET) - SourceInt(sound_.sources[2], AL_SAMPLE_OFFSET);
+    EXPECT_NEAR((apart + 11025) % 11025, 11025 / 2, 600);
+
+    sound_.SetListenerPos(VECTOR3D(100, 20, -50), VECTOR3D(0, 0, -1), VECTOR3D(0, 1, 0));
+    sound_.SetSourcePos(VECTOR3D(110, 20, -50), VECTOR3D(3, 0, 0), 2);
+    ALfloat p[3] = {}, v[3] = {};
+    alGetSourcefv(echo, AL_POSITION, p);
+    alGetSourcefv(echo, AL_VELOCITY, v);
+    EXPECT_FLOAT_EQ(p[0], 90.0f);
+    EXPECT_FLOAT_EQ(p[1], 20.0f);
+    EXPECT_FLOAT_EQ(p[2], -50.0f);
+    EXPECT_FLOAT_EQ(v[0], 3.0f);
+
+    EXPECT_TRUE(sound_.KillAL());
+    EXPECT_EQ(sound_.windEcho, 0u);
+}
+
 TEST_F(SoundTest, MissingVoiceFailsAfterBellsAndKillReleasesThem) {
     Start(/*withVoice=*/false);
     EXPECT_FALSE(sound_.LoadSounds(path_.c_str()));
