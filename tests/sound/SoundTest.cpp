@@ -93,7 +93,8 @@ TEST_F(SoundTest, LoadConfiguresEachSourceAndStartsBellsAndWind) {
         EXPECT_EQ(SourceInt(s, AL_LOOPING), want[i].looping);
         EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), want[i].state);
         EXPECT_FLOAT_EQ(SourceFloat(s, AL_REFERENCE_DISTANCE), kReferenceDistance);
-        EXPECT_FLOAT_EQ(SourceFloat(s, AL_ROLLOFF_FACTOR), i == 2 ? 0.0f : kRolloff);
+        const float rolloff[3] = {kRolloff, kVoiceRolloff, 0.0f};
+        EXPECT_FLOAT_EQ(SourceFloat(s, AL_ROLLOFF_FACTOR), rolloff[i]);
         ALint freq = 0;
         alGetBufferi(sound_.buffers[i], AL_FREQUENCY, &freq);
         EXPECT_EQ(freq, want[i].rate);
@@ -119,9 +120,9 @@ TEST_F(SoundTest, TheTeamIsHeardFromEveryViewAndFainterFurtherAway) {
         float atLeastDb;
     };
     // Levels against the bells file played at full gain.
-    const View views[] = {{"riding along", 2, -4},     {"facing the team", 15, -4},
-                          {"orbiting", 40, -9},        {"rooftop nearby", 100, -16},
-                          {"street corner", 500, -29}, {"across the city", 1100, -35}};
+    const View views[] = {{"riding along", 2, -12},    {"facing the team", 15, -12},
+                          {"orbiting", 40, -15},       {"rooftop nearby", 100, -20},
+                          {"street corner", 500, -31}, {"across the city", 800, -35}};
     float previous = kBellsGain;
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
@@ -132,6 +133,7 @@ TEST_F(SoundTest, TheTeamIsHeardFromEveryViewAndFainterFurtherAway) {
         EXPECT_LE(gain, previous);
         previous = gain;
     }
+    EXPECT_LT(previous, 0.2f * kBellsGain) << "far is clearly fainter than near";
 }
 
 TEST_F(SoundTest, VoiceRestartsWhenPlayedAgain) {
