@@ -11,7 +11,8 @@ constexpr auto kIdle = std::chrono::milliseconds(20); // sleep while the queue i
 SynthAhead::SynthAhead(Render render, double sampleRate)
     : render_(std::move(render)),
       capacity_(static_cast<size_t>(sampleRate * kAheadSeconds) / kBlock * kBlock),
-      left_(capacity_), right_(capacity_), thread_([this] { Run(); }) {}
+      left_(capacity_), right_(capacity_), prime_(static_cast<size_t>(sampleRate * kPrimeSeconds)),
+      thread_([this] { Run(); }) {}
 
 SynthAhead::~SynthAhead() {
     {
@@ -29,9 +30,14 @@ size_t SynthAhead::Queued() const {
 void SynthAhead::Pull(int frames, float* left, float* right) {
     size_t read = read_.load(std::memory_order_relaxed);
     const size_t written = written_.load(std::memory_order_acquire);
-    if (flush_.exchange(false, std::memory_order_acq_rel))
+    if (flush_.exchange(false, std::memory_order_acq_rel)) {
         read = written;
-    const size_t n = std::min(static_cast<size_t>(std::max(frames, 0)), written - read);
+        primed_ = false;
+    }
+    if (!primed_ && written - read >= prime_)
+        primed_ = true;
+    const size_t n =
+        primed_ ? std::min(static_cast<size_t>(std::max(frames, 0)), written - read) : 0;
     for (size_t i = 0; i < n; ++i) {
         const size_t at = (read + i) % capacity_;
         left[i] = left_[at];

@@ -17,6 +17,7 @@ class SynthAhead {
     using Render = std::function<void(int frames, float* left, float* right)>;
 
     static constexpr double kAheadSeconds = 1.5;
+    static constexpr double kPrimeSeconds = 0.5;
 
     // Starts the ahead thread, which begins filling at once.
     SynthAhead(Render render, double sampleRate);
@@ -25,7 +26,8 @@ class SynthAhead {
     SynthAhead& operator=(const SynthAhead&) = delete;
 
     // The device's thread: writes frames of sound into left and right, silence for whatever is
-    // not rendered yet. Never waits.
+    // not rendered yet. Never waits. At the start and after a flush it hands out silence until
+    // kPrimeSeconds are queued, so that it starts with sound in hand.
     void Pull(int frames, float* left, float* right);
     // Any thread: drops what is queued, for a tune that was stopped.
     void Flush() { flush_.store(true, std::memory_order_release); }
@@ -40,6 +42,8 @@ class SynthAhead {
     std::vector<float> left_, right_;
     std::atomic<size_t> written_{0}; // frames ever written; the ahead thread's
     std::atomic<size_t> read_{0};    // frames ever read; the device thread's
+    const size_t prime_;
+    bool primed_ = false; // the device thread's
     std::atomic<bool> flush_{false};
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -17,7 +17,7 @@ class ScopedServerLatency {
 };
 
 // Carols: latency does not matter, a stutter does.
-constexpr int kCarolLatencyMs = 500;
+constexpr int kCarolLatencyMs = 1000;
 // Effects: deep enough to ride out a busy renderer, short enough that the bells still move with
 // the picture.
-constexpr int kEffectsLatencyMs = 200;
+constexpr int kEffectsLatencyMs = 400;

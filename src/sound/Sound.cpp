@@ -67,7 +67,7 @@ bool ALSOUND::LoadSounds(const char* dataPath) {
         alSourcef(s, AL_GAIN, kSounds[i].gain * (probe_ ? probe_->Mute(i) : 1.0f));
         alSourcef(s, AL_REFERENCE_DISTANCE, kReferenceDistance);
         // The wind stays with the listener whatever the frame order: distance never dims it.
-        alSourcef(s, AL_ROLLOFF_FACTOR, i == 2 ? 0.0f : kRolloff);
+        alSourcef(s, AL_ROLLOFF_FACTOR, i == 2 ? 0.0f : i == 1 ? kVoiceRolloff : kRolloff);
         alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSource3f(s, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
         alSourcei(s, AL_LOOPING, kSounds[i].looping ? AL_TRUE : AL_FALSE);

@@ -16,17 +16,21 @@
 // How the world's distances sound. The views see the team from 2 units (riding along) to several
 // hundred (a street corner across the city); OpenAL's default (full gain at 1 unit, halved by 2)
 // leaves it inaudible beyond a few tens. Full gain up to the chase views' 15 units, then gain
-// 15 / (15 + 0.5 (d - 15)): -5 dB at 40, -12 dB at 100, -25 dB at 500.
+// 15 / (15 + 0.25 (d - 15)): -3 dB at 40, -8 dB at 100, -19 dB at 500, -23 dB at 800.
 constexpr float kReferenceDistance = 15.0f;
-constexpr float kRolloff = 0.5f;
+constexpr float kRolloff = 0.25f;
+// The voice carries further, so that a ho-ho-ho from across the city still rises over the wind:
+// -15 dB at 500.
+constexpr float kVoiceRolloff = 0.15f;
 // Half the physical Doppler shift: about one semitone up and down as the team (40 units/s) flies
 // past a still camera.
 constexpr float kDopplerFactor = 0.5f;
-// Source gains: the carols (played elsewhere at full scale) sit clearly above the effects; the
-// bells and the voice carry the scene; the wind, from two sources, is a bed under them.
-constexpr float kBellsGain = 0.7f;
-constexpr float kVoiceGain = 0.8f;
-constexpr float kWindGain = 0.18f;
+// Source gains: the carols (played elsewhere at full scale) sit clearly above the effects even
+// when the team is close; the bells and the voice carry the scene; the wind, from two sources,
+// is a bed under them.
+constexpr float kBellsGain = 0.28f;
+constexpr float kVoiceGain = 0.45f;
+constexpr float kWindGain = 0.12f;
 
 class ALSOUND {
   public:

@@ -64,7 +64,9 @@ TEST(SynthAhead, AStalledSynthGivesSilenceAndAFlushDropsTheQueue) {
     EXPECT_EQ(left, std::vector<float>(300, 0.0f)) << "never waits for the synth";
     EXPECT_EQ(right, std::vector<float>(300, 0.0f));
     stalled = false;
-    WaitForQueue(ahead, 1024);
+    WaitForQueue(ahead, 8000 * SynthAhead::kPrimeSeconds);
+    ahead.Pull(300, left.data(), right.data());
+    EXPECT_EQ(left[0], 0.5f) << "sound once half a second is in hand";
     ahead.Flush();
     ahead.Pull(300, left.data(), right.data());
     EXPECT_EQ(left[0], 0.0f) << "a flushed queue starts again from nothing";

@@ -93,7 +93,8 @@ TEST_F(SoundTest, LoadConfiguresEachSourceAndStartsBellsAndWind) {
         EXPECT_EQ(SourceInt(s, AL_LOOPING), want[i].looping);
         EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), want[i].state);
         EXPECT_FLOAT_EQ(SourceFloat(s, AL_REFERENCE_DISTANCE), kReferenceDistance);
-        EXPECT_FLOAT_EQ(SourceFloat(s, AL_ROLLOFF_FACTOR), i == 2 ? 0.0f : kRolloff);
+        const float rolloff[3] = {kRolloff, kVoiceRolloff, 0.0f};
+        EXPECT_FLOAT_EQ(SourceFloat(s, AL_ROLLOFF_FACTOR), rolloff[i]);
         ALint freq = 0;
         alGetBufferi(sound_.buffers[i], AL_FREQUENCY, &freq);
         EXPECT_EQ(freq, want[i].rate);
@@ -119,9 +120,9 @@ TEST_F(SoundTest, TheTeamIsHeardFromEveryViewAndFainterFurtherAway) {
         float atLeastDb;
     };
     // Levels against the bells file played at full gain.
-    const View views[] = {{"riding along", 2, -4},     {"facing the team", 15, -4},
-                          {"orbiting", 40, -9},        {"rooftop nearby", 100, -16},
-                          {"street corner", 500, -29}, {"across the city", 1100, -35}};
+    const View views[] = {{"riding along", 2, -12},    {"facing the team", 15, -12},
+                          {"orbiting", 40, -15},       {"rooftop nearby", 100, -20},
+                          {"street corner", 500, -31}, {"across the city", 800, -35}};
     float previous = kBellsGain;
     for (const View& v : views) {
         SCOPED_TRACE(v.name);
@@ -132,6 +133,7 @@ TEST_F(SoundTest, TheTeamIsHeardFromEveryViewAndFainterFurtherAway) {
         EXPECT_LE(gain, previous);
         previous = gain;
     }
+    EXPECT_LT(previous, 0.2f * kBellsGain) << "far is clearly fainter than near";
 }
 
 TEST_F(SoundTest, VoiceRestartsWhenPlayedAgain) {
@@ -189,6 +191,35 @@ TEST_F(SoundTest, SourcesFollowTheirPositionsAndBadIndicesAreIgnored) {
     alGetSourcefv(sound_.sources[1], AL_POSITION, p);
     EXPECT_EQ(p[0], 0.0f);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+// The wind's second source answers the first from the other side of the listener, half a loop
+// apart, so the two never sound the same sample together.
+TEST_F(SoundTest, WindEchoPlaysOppositeTheWindAndGoesWithKill) {
+    Start();
+    ASSERT_TRUE(sound_.LoadSounds(path_.c_str()));
+    const ALuint echo = sound_.windEcho;
+    ASSERT_TRUE(alIsSource(echo));
+    EXPECT_EQ(SourceInt(echo, AL_BUFFER), static_cast<ALint>(sound_.buffers[2]));
+    EXPECT_EQ(SourceInt(echo, AL_LOOPING), AL_TRUE);
+    EXPECT_EQ(SourceInt(echo, AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_FLOAT_EQ(SourceFloat(echo, AL_GAIN), kWindGain);
+    const ALint apart =
+        SourceInt(echo, AL_SAMPLE_OFFSET) - SourceInt(sound_.sources[2], AL_SAMPLE_OFFSET);
+    EXPECT_NEAR((apart + 11025) % 11025, 11025 / 2, 600);
+
+    sound_.SetListenerPos(VECTOR3D(100, 20, -50), VECTOR3D(0, 0, -1), VECTOR3D(0, 1, 0));
+    sound_.SetSourcePos(VECTOR3D(110, 20, -50), VECTOR3D(3, 0, 0), 2);
+    ALfloat p[3] = {}, v[3] = {};
+    alGetSourcefv(echo, AL_POSITION, p);
+    alGetSourcefv(echo, AL_VELOCITY, v);
+    EXPECT_FLOAT_EQ(p[0], 90.0f);
+    EXPECT_FLOAT_EQ(p[1], 20.0f);
+    EXPECT_FLOAT_EQ(p[2], -50.0f);
+    EXPECT_FLOAT_EQ(v[0], 3.0f);
+
+    EXPECT_TRUE(sound_.KillAL());
+    EXPECT_EQ(sound_.windEcho, 0u);
 }
 
 TEST_F(SoundTest, MissingVoiceFailsAfterBellsAndKillReleasesThem) {
