@@ -456,7 +456,7 @@ TEST_F(SettingsStoreTest, ChoicesSavedWithoutALoadSurviveTheNextLoad) {
 // random moments, over and over: the key file is always the old save or the new one, whole.
 TEST_F(SettingsStoreTest, SaveKilledAtAnyMomentLeavesTheOldFileOrTheNewWhole) {
     SETTINGS first, second;
-    second.NUM_SNOW = 123456;
+    second.NUM_SNOW = 54321;
     second.TRAILLENGTH = 7;
     second.BGTYPE = 0;
     second.SelectedTune = 12;
