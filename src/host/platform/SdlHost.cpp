@@ -203,7 +203,7 @@ int RunOnScreens(HostRun& run) {
         s.view->startAnimation();
 
     InputWatch input(fullScreen);
-    TickPacer pacer;
+    TickPacer pacer(TickPeriod(run.prefs.settings), o.frameDelay);
     bool running = true;
     while (running && !StopRequested()) {
         SDL_Event e;

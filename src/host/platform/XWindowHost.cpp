@@ -177,7 +177,7 @@ int RunInXWindow(HostRun& run) {
         w, h, false, run.prefs, MakeViewEnvironment(run, surface.get(), &clock, display, onMain));
     view->startAnimation();
 
-    TickPacer pacer;
+    TickPacer pacer(TickPeriod(run.prefs.settings), run.options.frameDelay);
     while (!StopRequested() && !g_xError) {
         int nw = w, nh = h;
         surface->Size(nw, nh);
