@@ -14,6 +14,7 @@
 #   scripts/bench.sh world frame startup windowed    only these parts (startup includes the
 #                                                     windowed start-up against atlantis)
 #   TG_BENCH_SECONDS=10 scripts/bench.sh    shorter windowed runs
+#   TG_BENCH_DISPLAY=150 scripts/bench.sh   X servers from :150 on
 #
 # Installs what is missing (scripts/install-deps.sh --bench), builds Release into build-bench/
 # (or $TG_BENCH_BUILD_DIR) and leaves the stored preferences alone (runs use a private config
@@ -77,10 +78,10 @@ if want startup; then
     done
 fi
 
-# A private X server per run, so that no run waits for another's.
-display=90
+# A private X server per run, so that no run waits for another's: the first free display from
+# TG_BENCH_DISPLAY (default 91) on; each run's server has ended before the next starts.
 start_x() {
-    display=$((display + 1))
+    display=${TG_BENCH_DISPLAY:-91}
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
         display=$((display + 1))
     done
