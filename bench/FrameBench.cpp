@@ -15,6 +15,15 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -85,6 +94,9 @@ void BM_Frame(benchmark::State& state) {
     }
 
     size_t allocations = 0;
+    // Under `valgrind --tool=callgrind --instr-atstart=no` only the timed frames are counted,
+    // on every thread: instruction counts repeat where CPU time on a shared machine does not.
+    CALLGRIND_START_INSTRUMENTATION;
     const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double main0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
@@ -94,6 +106,7 @@ void BM_Frame(benchmark::State& state) {
     }
     const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     const double mainThread = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0;
+    CALLGRIND_STOP_INSTRUMENTATION;
     view.stopAnimation();
 
     const double frames = static_cast<double>(state.iterations());
@@ -103,17 +116,28 @@ void BM_Frame(benchmark::State& state) {
     state.counters["allocs"] = static_cast<double>(allocations);
     state.SetLabel(std::string(state.range(2) ? "night sky" : "fog"));
 }
-BENCHMARK(BM_Frame)
-    ->ArgNames({"w", "h", "sky"})
-    ->Args({1280, 720, 1})
-    ->Args({1280, 720, 0})
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 0})
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(350) // 10 s of scene time: several camera views
-    ->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+// TG_FRAME_BENCH_FRAMES sets the timed frames per case (default 350, 10 s of scene time:
+// several camera views); fewer keep a callgrind run short.
+int main(int argc, char** argv) {
+    long frames = 350;
+    if (const char* text = std::getenv("TG_FRAME_BENCH_FRAMES"))
+        frames = std::max(1L, std::strtol(text, nullptr, 10));
+    benchmark::RegisterBenchmark("BM_Frame", BM_Frame)
+        ->ArgNames({"w", "h", "sky"})
+        ->Args({1280, 720, 1})
+        ->Args({1280, 720, 0})
+        ->Args({1920, 1080, 1})
+        ->Args({1920, 1080, 0})
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Iterations(frames)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

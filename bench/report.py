@@ -83,31 +83,61 @@ def windowed(folder, ticks):
         name, user, sys_, wall, rss, fps, xticks, delay, first, firstcpu = (
             w[0], float(w[1]), float(w[2]), float(w[3]), int(w[4]), float(w[5]), int(w[6]),
             w[7], w[8], w[9])
+        picture = w[10] if len(w) > 10 else "-"
         cpu = user + sys_
         rows[name] = dict(cpu=cpu, wall=wall, rss=rss / 1024, fps=fps, x=xticks / ticks / wall,
-                          delay=delay, first=first, share=cpu / wall,
+                          delay=delay, first=first, picture=picture, share=cpu / wall,
                           per_frame=cpu / (fps * wall) * 1e3 if fps > 0 else 0)
     labels = {"quiet": "tinselgrove, sound and music off",
               "sound": "tinselgrove, sound and music on",
-              "atlantis": "atlantis", "sproingies": "sproingies"}
+              "fps25": "tinselgrove, off, --max-fps 25",
+              "fps15": "tinselgrove, off, --max-fps 15",
+              "atlantis": "atlantis", "sproingies": "sproingies",
+              "pixelcity": "pixelcity (rss-glx, --maxfps 35, its own window)"}
     print("| Windowed 1280x720, Xvfb | -delay | fps | share of one core | CPU per frame | "
-          "share at 35 fps | X server | peak RSS | first frame |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "share at 35 fps | X server | peak RSS | first frame | first picture |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, label in labels.items():
         r = rows.get(name)
         if not r:
             continue
         first = f"{float(r['first']):.0f} ms" if r["first"] != "-" else "-"
+        picture = f"{float(r['picture']):.0f} ms" if r["picture"] != "-" else "-"
         print(f"| {label} | {r['delay']} | {r['fps']:.1f} | {r['share'] * 100:.1f} % | "
               f"{r['per_frame']:.1f} ms | {r['per_frame'] * 35 / 10:.1f} % | "
-              f"{r['x'] * 100:.1f} % | {r['rss']:.0f} MB | {first} |")
+              f"{r['x'] * 100:.1f} % | {r['rss']:.0f} MB | {first} | {picture} |")
     print()
+    for ours in ("fps25", "fps15"):
+        if ours in rows and "quiet" in rows and rows["quiet"]["share"] > 0:
+            print(f"- {labels[ours]}: {rows[ours]['fps']:.1f} fps, share of a core "
+                  f"{rows[ours]['share'] / rows['quiet']['share']:.2f} times that at 35 fps "
+                  f"(frames {rows[ours]['fps'] / max(rows['quiet']['fps'], 1e-9):.2f} times)")
     for ours in ("quiet", "sound"):
-        for hack in ("atlantis", "sproingies"):
+        for hack in ("atlantis", "sproingies", "pixelcity"):
             if ours in rows and hack in rows and rows[hack]["per_frame"] > 0:
                 ratio = rows[ours]["per_frame"] / rows[hack]["per_frame"]
                 print(f"- {labels[ours]} / {hack}: CPU per frame ratio {ratio:.2f} "
                       f"(share of a core {rows[ours]['share'] / rows[hack]['share']:.2f})")
+    print()
+
+
+def startup_window(folder):
+    times = {}
+    for line in (folder / "startup-window.txt").read_text().splitlines():
+        w = line.split()
+        if len(w) == 2 and w[1] != "-":
+            times.setdefault(w[0], []).append(float(w[1]))
+    print("| Start-up in a 1280x720 window, Xvfb: launch to first picture | median | min | "
+          "max | launches |")
+    print("|---|---:|---:|---:|---:|")
+    for name in ("tinselgrove", "atlantis"):
+        t = times.get(name, [])
+        if t:
+            print(f"| {name} | {statistics.median(t):.0f} ms | {min(t):.0f} ms | "
+                  f"{max(t):.0f} ms | {len(t)} |")
+    if times.get("tinselgrove") and times.get("atlantis"):
+        ratio = statistics.median(times["tinselgrove"]) / statistics.median(times["atlantis"])
+        print(f"\n- tinselgrove / atlantis: {ratio:.2f}")
     print()
 
 
@@ -119,7 +149,8 @@ def main():
           f"{load[0].split('load average:')[-1].strip()}; measured processes run under "
           f"`{load[2].strip()}`\n")
     for name, part in (("world.json", world), ("frame.json", frames),
-                       ("startup.txt", startup), ("windowed.txt", windowed)):
+                       ("startup.txt", startup), ("startup-window.txt", startup_window),
+                       ("windowed.txt", windowed)):
         if (folder / name).exists():
             part(folder, ticks) if part is windowed else part(folder)
 

@@ -4,12 +4,17 @@
 #   - a whole frame rendered headless on llvmpipe at 1280x720 and 1920x1080, sky and fog;
 #   - start-up to the first frame and peak resident memory;
 #   - the program in a 1280x720 window under Xvfb for 30 s at its 35 Hz tick, sound and music
-#     off and on, beside XScreenSaver's atlantis and sproingies at the same size, their -delay
-#     tuned so that they really draw 35 frames per second.
+#     off and on, and at 25 and 15 frames a second (--max-fps), beside XScreenSaver's atlantis
+#     and sproingies at the same size, their -delay tuned so that they really draw 35 frames
+#     per second, and rss-glx's pixelcity (a procedural city) at --maxfps 35 in its own window;
+#   - start-up in a window: launch to the first picture on the X server's screen (a black
+#     window does not count), the program against atlantis, 5 launches each.
 #
 #   scripts/bench.sh                        everything (about fifteen minutes on 2 cores)
-#   scripts/bench.sh world frame startup windowed    only these parts
+#   scripts/bench.sh world frame startup windowed    only these parts (startup includes the
+#                                                     windowed start-up against atlantis)
 #   TG_BENCH_SECONDS=10 scripts/bench.sh    shorter windowed runs
+#   TG_BENCH_DISPLAY=150 scripts/bench.sh   X servers from :150 on
 #
 # Installs what is missing (scripts/install-deps.sh --bench), builds Release into build-bench/
 # (or $TG_BENCH_BUILD_DIR) and leaves the stored preferences alone (runs use a private config
@@ -73,14 +78,17 @@ if want startup; then
     done
 fi
 
-# A private X server per run, so that no run waits for another's.
-display=90
+# A private X server per run, so that no run waits for another's: the first free display from
+# TG_BENCH_DISPLAY (default 91) on; each run's server has ended before the next starts.
 start_x() {
-    display=$((display + 1))
+    display=${TG_BENCH_DISPLAY:-91}
     while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
         display=$((display + 1))
     done
-    "${prio[@]}" Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+    # A black root window, and the screen in a file, where first_picture.py watches it.
+    mkdir -p "$work/fb$display"
+    "${prio[@]}" Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp -br \
+        -fbdir "$work/fb$display" >/dev/null 2>&1 &
     xpid=$!
     pids+=("$xpid")
     for _ in $(seq 50); do
@@ -94,19 +102,24 @@ x_cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # run <name> <seconds> <command...>: one windowed run on its own X server; writes
 # <name>.time (CPU and peak memory), <name>.hud/fps (frames per second samples), <name>.x
-# (the X server's CPU ticks) and <name>.err (standard error).
+# (the X server's CPU ticks), <name>.pic (milliseconds from launch to the first picture) and
+# <name>.err (standard error).
 run() {
     local name=$1 secs=$2
     shift 2
     start_x
     rm -rf "$work/$name.hud"
     mkdir -p "$work/$name.hud"
-    local x0
+    local x0 t0 probe
     x0=$(x_cpu_ticks "$xpid")
+    t0=$EPOCHREALTIME
+    python3 "$root/bench/first_picture.py" "$work/fb$display" "$t0" "$secs" >"$work/$name.pic" &
+    probe=$!
     DISPLAY=":$display" GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=1 \
-        GALLIUM_HUD_DUMP_DIR="$work/$name.hud" TINSELGROVE_STARTUP_REPORT=$EPOCHREALTIME \
+        GALLIUM_HUD_DUMP_DIR="$work/$name.hud" TINSELGROVE_STARTUP_REPORT=$t0 \
         "${prio[@]}" /usr/bin/time -o "$work/$name.time" -f "%U %S %e %M" \
         timeout -s TERM "$secs" "$@" >/dev/null 2>"$work/$name.err" || true
+    wait "$probe" 2>/dev/null || true
     echo $(($(x_cpu_ticks "$xpid") - x0)) >"$work/$name.x"
     kill "$xpid" 2>/dev/null || true
     wait "$xpid" 2>/dev/null || true
@@ -139,12 +152,17 @@ if want windowed; then
     # One seed for both, so that they show the same views and differ only by the sound.
     run quiet "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music
     run sound "$seconds" "$tg" --window 1280x720 --seed 1 --sound --music
+    run fps25 "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music --max-fps 25
+    run fps15 "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music --max-fps 15
     run atlantis "$seconds" "$hacks/atlantis" -window -geometry 1280x720+0+0 -delay "$delay_atlantis"
     run sproingies "$seconds" "$hacks/sproingies" -window -geometry 1280x720+0+0 \
         -delay "$delay_sproingies"
+    # pixelcity takes no size: it opens its own window.  -y 0: no wait for a retrace, which
+    # Xvfb never gives.
+    run pixelcity "$seconds" "$hacks/pixelcity" --maxfps 35 -y 0
 
     : >"$out/windowed.txt"
-    for name in quiet sound atlantis sproingies; do
+    for name in quiet sound fps25 fps15 atlantis sproingies pixelcity; do
         # The last line: /usr/bin/time first notes that timeout ended the run.
         read -r user sys wall rss < <(tail -n 1 "$work/$name.time")
         delay=-
@@ -153,7 +171,18 @@ if want windowed; then
         first=$(grep -o 'first frame drawn [0-9.]* ms after launch, [0-9.]* ms' "$work/$name.err" |
             awk '{print $4, $8}' || true)
         echo "$name $user $sys $wall $rss $(mean_fps "$name") $(cat "$work/$name.x") $delay" \
-            "${first:-- -}" >>"$out/windowed.txt"
+            "${first:-- -}" "$(cat "$work/$name.pic")" >>"$out/windowed.txt"
+    done
+fi
+
+if want startup; then
+    echo "== start-up in a 1280x720 window, against atlantis (5 launches each)"
+    : >"$out/startup-window.txt"
+    for i in 1 2 3 4 5; do
+        run "start-tg-$i" 3 "$tg" --window 1280x720 --seed 1
+        run "start-atlantis-$i" 3 "$hacks/atlantis" -window -geometry 1280x720+0+0
+        echo "tinselgrove $(cat "$work/start-tg-$i.pic")" >>"$out/startup-window.txt"
+        echo "atlantis $(cat "$work/start-atlantis-$i.pic")" >>"$out/startup-window.txt"
     done
 fi
 

@@ -21,7 +21,7 @@ PACKAGES=(
 )
 # Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
 # (atlantis and sproingies are in -extra) and the tool that times a run.
-BENCH_PACKAGES=(xscreensaver-gl xscreensaver-gl-extra time)
+BENCH_PACKAGES=(xscreensaver-gl xscreensaver-gl-extra time rss-glx)
 if [ "${1:-}" = "--bench" ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 missing=()

@@ -211,9 +211,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (name == "fps") {
             o.showFps = true;
         } else if (name == "delay") {
-            long long n = 0; // XScreenSaver's frame delay; the tick stays at 35 Hz
+            long long n = 0; // XScreenSaver's pause after each frame
             if (!args.Value(v) || !ParseInt(v, 0, 100000000, n))
                 return fail("--delay takes a number of microseconds");
+            o.frameDelay = static_cast<double>(n) * 1e-6;
         } else if (name == "no-fps") {
             o.showFps = false;
         } else if (name == "geometry") {
@@ -322,7 +323,8 @@ std::string UsageText() {
          "                        or the installed share folder)\n"
          "  --fps                 draw the frame rate and CPU load in the bottom-left corner\n"
          "  --seed N              seed the random choices (same seed, same pictures)\n"
-         "  --delay USEC          accepted for XScreenSaver; the scene always ticks at 35 Hz\n"
+         "  --delay USEC          pause after each frame, as XScreenSaver's hacks do (the frame\n"
+         "                        rate stays at most --max-fps)\n"
          "  --display NAME        the X display to use\n"
          "  --help, --version\n"
          "  --geometry WxH        a window of this size (as with the XScreenSaver hacks)\n"

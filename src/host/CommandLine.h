@@ -35,7 +35,8 @@ struct RunOptions {
     std::optional<unsigned> seed;
     std::string dataDir; // --data; empty = search
     bool showFps = false;
-    std::string display; // --display NAME for the X modes
+    std::optional<double> frameDelay; // -delay: seconds of pause after each frame
+    std::string display;              // --display NAME for the X modes
     // One-run overrides of stored preferences, in command-line order.
     std::vector<std::pair<const HostOption*, int64_t>> overrides;
 };

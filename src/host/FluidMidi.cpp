@@ -48,10 +48,14 @@ SettingsPtr MakeSettings() {
         return s;
     fluid_settings_setnum(s.get(), "synth.sample-rate", kSampleRate);
     fluid_settings_setnum(s.get(), "synth.gain", 0.7);
-    // Samples load per instrument when a tune selects it: the first frame is not held up by
-    // reading the whole SoundFont.
+    // Samples load per instrument when a tune selects it (and go when no channel plays it any
+    // more): the first frame is not held up by reading the whole SoundFont, and memory holds
+    // only the instruments of the tune playing.
     fluid_settings_setint(s.get(), "synth.dynamic-sample-loading", 1);
-    fluid_settings_setint(s.get(), "player.reset-synth", 1);
+    // A reset would give every channel the piano and channel 10 the drum kit, whose samples
+    // (tens of megabytes) no carol plays: each tune selects its own instruments instead, and
+    // CreatePlayer resets the controllers.
+    fluid_settings_setint(s.get(), "player.reset-synth", 0);
     // Carols do not mind latency but must never run dry while the scene keeps every core busy:
     // the synth renders 93 ms at a time, and ALSA holds four such periods. (The queue at a
     // PulseAudio server is set where the driver opens, see ServerLatency.h.)
@@ -137,6 +141,8 @@ class FluidSequence final : public MidiSequence {
 
 } // namespace
 
+constexpr int kResetAllControllers = 121; // MIDI control change number
+
 // Members go in reverse on destruction: clock and driver stop before the synth is deleted.
 struct FluidMidiService::Impl {
     SettingsPtr settings;
@@ -212,7 +218,8 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
     // with room left before clipping.
     fluid_settings_setnum(m.settings.get(), "synth.gain", 1.0);
     m.synth.reset(new_fluid_synth(m.settings.get()));
-    if (!m.synth || fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 1) == FLUID_FAILED)
+    // No default instruments on the channels (see MakeSettings): nothing is loaded yet.
+    if (!m.synth || fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 0) == FLUID_FAILED)
         return;
     m.renderer.synth = m.synth.get();
     if (options.audioOutput) {
@@ -266,6 +273,10 @@ std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& s
     if (!impl_->ready || seq == nullptr)
         return nullptr;
     std::unique_lock<std::mutex> hold(impl_->renderer.lock);
+    // What the last tune left on the channels (bends, modulation) must not colour this one;
+    // its own controller and program events at the start set the rest.
+    for (int channel = 0; channel < fluid_synth_count_midi_channels(impl_->synth.get()); ++channel)
+        fluid_synth_cc(impl_->synth.get(), channel, kResetAllControllers, 0);
     PlayerPtr player(new_fluid_player(impl_->synth.get()));
     if (!player ||
         fluid_player_add_mem(player.get(), seq->bytes.data(), seq->bytes.size()) != FLUID_OK)

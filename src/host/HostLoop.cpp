@@ -1,5 +1,6 @@
 #include "host/HostLoop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -55,12 +56,31 @@ void ExitBySignalIfStopped() {
     raise(sig);
 }
 
-TickPacer::TickPacer(double period) : period_(period), next_(Now() + period) {}
+double TickPeriod(const SETTINGS& settings) {
+    const int fps = settings.MaxFps;
+    if (fps < 1 || fps > 60)
+        return TinselgroveView::kAnimationInterval;
+    return 1.0 / fps;
+}
+
+double NextTick(double now, double lastTick, double scheduled, double period,
+                std::optional<double> frameDelay) {
+    if (frameDelay) {
+        // A little over the frame clock's smallest step, so that rounding never skips a frame.
+        const double shortest = std::max(period, FrameClock::kMinStep * 1.05);
+        return std::max(now + std::max(*frameDelay, 0.0), lastTick + shortest);
+    }
+    if (now > scheduled + period)
+        return now; // a stall: do not tick repeatedly to catch up
+    return scheduled;
+}
+
+TickPacer::TickPacer(double period, std::optional<double> frameDelay)
+    : period_(period), frameDelay_(frameDelay), last_(Now()), next_(last_ + period) {}
 
 bool TickPacer::Wait() {
     double now = Now();
-    if (now > next_ + period_)
-        next_ = now; // a stall: do not tick repeatedly to catch up
+    next_ = NextTick(now, last_, next_, period_, frameDelay_);
     while (!StopRequested() && now < next_) {
         const double wait = next_ - now;
         timespec ts{};
@@ -69,6 +89,7 @@ bool TickPacer::Wait() {
         nanosleep(&ts, nullptr); // EINTR from a stop signal ends the wait early
         now = Now();
     }
+    last_ = now;
     next_ += period_;
     return !StopRequested();
 }

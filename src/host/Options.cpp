@@ -26,6 +26,8 @@ const HostOption kHostOptions[kHostOptionCount] = {
      "play the sound effects (bells, voice, wind)"},
     {"WantSnow", "snow", OptionType::Bool, 0, 1, nullptr, "let snow fall"},
     {"WantTrail", "trail", OptionType::Bool, 0, 1, nullptr, "the sleigh leaves a red trail"},
+    {"MaxFps", "max-fps", OptionType::Integer, 1, 60, nullptr,
+     "frames drawn per second at most (35 is smooth; fewer use less processor time)"},
 };
 
 const HostOption* FindOptionByKey(const std::string& key) {
@@ -105,6 +107,8 @@ void ApplyOption(const HostOption& option, int64_t value, ViewPreferences& prefs
         s.WANTSNOW = value != 0;
     else if (key == "WantTrail")
         s.WANTTRAIL = value != 0;
+    else if (key == "MaxFps")
+        s.MaxFps = static_cast<int32_t>(value);
 }
 
 int64_t ReadOption(const HostOption& option, const ViewPreferences& prefs) {
@@ -128,5 +132,7 @@ int64_t ReadOption(const HostOption& option, const ViewPreferences& prefs) {
         return s.WANTSNOW;
     if (key == "WantTrail")
         return s.WANTTRAIL;
+    if (key == "MaxFps")
+        return s.MaxFps;
     return 0;
 }

@@ -26,7 +26,7 @@ struct HostOption {
     const char* help;           // one line for --help
 };
 
-constexpr int kHostOptionCount = 9;
+constexpr int kHostOptionCount = 10;
 extern const HostOption kHostOptions[kHostOptionCount];
 
 // The option for a store key or a flag; null when there is none.

@@ -21,6 +21,7 @@ const PreferenceKey kPreferenceKeys[kPreferenceKeyCount] = {
     {"WantSound", PreferenceKey::Type::Bool, 1, 0, 1},
     {"WantSnow", PreferenceKey::Type::Bool, 1, 0, 1},
     {"WantTrail", PreferenceKey::Type::Bool, 1, 0, 1},
+    {"MaxFps", PreferenceKey::Type::Integer, 35, 0, 60}, // 0 (absent) means the default
 };
 
 namespace {
@@ -320,6 +321,8 @@ void Assign(const char* key, int64_t value, SETTINGS* s, bool* mainMonitorOnly) 
         s->WANTSNOW = value != 0;
     else if (k == "WantTrail")
         s->WANTTRAIL = value != 0;
+    else if (k == "MaxFps")
+        s->MaxFps = static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
 int64_t Field(const char* key, const SETTINGS& s, bool mainMonitorOnly) {
@@ -340,6 +343,8 @@ int64_t Field(const char* key, const SETTINGS& s, bool mainMonitorOnly) {
         return s.WANTSOUND;
     if (k == "WantSnow")
         return s.WANTSNOW;
+    if (k == "MaxFps")
+        return s.MaxFps;
     return s.WANTTRAIL;
 }
 

@@ -32,7 +32,7 @@ struct PreferenceKey {
     int64_t low, high;
 };
 // The nine user keys, in the order the version reset writes them.
-constexpr int kPreferenceKeyCount = 9;
+constexpr int kPreferenceKeyCount = 10;
 extern const PreferenceKey kPreferenceKeys[kPreferenceKeyCount];
 
 class SettingsStore {

@@ -32,6 +32,31 @@ constexpr int kLayerImageCount = 6; // images 1..5 are used here
 
 } // namespace
 
+// Veil: fades in over 2 s when its timer runs out, holds 20 s, fades out over 2 s.
+static void StepVeil(float& veilTimer, float& veilAlpha, double frameTime) {
+    veilTimer = static_cast<float>(veilTimer - frameTime);
+    if (veilTimer < 0.0f) {
+        if (veilAlpha < 1.0f)
+            veilAlpha = static_cast<float>(veilAlpha + 0.5 * frameTime);
+        else
+            veilAlpha = 1.0f;
+        if (veilTimer < -20.0f)
+            veilTimer = 60.0f;
+    } else if (veilAlpha > 0.0f) {
+        veilAlpha = static_cast<float>(veilAlpha - 0.5 * frameTime);
+    } else {
+        veilAlpha = 0.0f;
+    }
+}
+
+bool SSMAIN::VeilHidesWorld() const {
+    if (preview || !textures || textureCount < kLayerImageCount)
+        return false;
+    float timer = veilTimer, alpha = veilAlpha;
+    StepVeil(timer, alpha, frameTime);
+    return alpha >= 1.0f;
+}
+
 void SSMAIN::DoOverlay() {
     if (!textures || textureCount < kLayerImageCount)
         return;
@@ -172,20 +197,7 @@ void SSMAIN::StepLayers() {
     overlayPos.y =
         static_cast<float>(overlayPos.y + (target - overlayPos.y) * std::min(frameTime, 1.0));
 
-    // Veil: fades in over 2 s when its timer runs out, holds 20 s, fades out over 2 s.
-    veilTimer = static_cast<float>(veilTimer - frameTime);
-    if (veilTimer < 0.0f) {
-        if (veilAlpha < 1.0f)
-            veilAlpha = static_cast<float>(veilAlpha + 0.5 * frameTime);
-        else
-            veilAlpha = 1.0f;
-        if (veilTimer < -20.0f)
-            veilTimer = 60.0f;
-    } else if (veilAlpha > 0.0f) {
-        veilAlpha = static_cast<float>(veilAlpha - 0.5 * frameTime);
-    } else {
-        veilAlpha = 0.0f;
-    }
+    StepVeil(veilTimer, veilAlpha, frameTime);
 
     if (!introDone)
         StepIntro();

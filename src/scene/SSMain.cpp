@@ -123,7 +123,9 @@ void SSMAIN::Draw() {
         glEnable(GL_CULL_FACE);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glPushMatrix();
-        world->Draw(frameTime);
+        // Under the opaque veil (about a fifth of the time) the world is stepped but not drawn.
+        if (!VeilHidesWorld())
+            world->Draw(frameTime);
         glPopMatrix();
         glEnable(GL_CULL_FACE);
     }

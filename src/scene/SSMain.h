@@ -81,6 +81,9 @@ class SSMAIN {
     // Banners and veil, then the intro while it runs.  Called by Draw outside the preview;
     // needs textures 1 to 5.  Leaves an orthographic projection and the 1024 x 768 layout.
     void DoOverlay();
+    // True when this frame's veil (DoOverlay steps it after the world is drawn) will be opaque
+    // black over the whole view, so that drawing the world would change no pixel.
+    bool VeilHidesWorld() const;
     // The intro titles, stepped and drawn; DoOverlay draws them while introDone is false.
     void DoIntro();
     // Advances the banners, the veil and the intro by frameTime, drawing nothing: DoOverlay's

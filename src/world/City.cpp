@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,7 @@ bool ONECITY::Setup(SETTINGS* settings) {
     if (!LoadModel(cityPath.c_str(), model, &textures, &count))
         return false;
     // The blended pass binds texture 10: a package without it cannot be drawn.
+    textureCount = count;
     if (count <= kBlendedMaterial)
         return false;
 
@@ -71,10 +73,17 @@ bool ONECITY::Setup(SETTINGS* settings) {
         if (IsBuilding(model->groups[g]))
             FillBox(*model, model->groups[g], &buildings[k++]);
 
+    // Buildings go to blocks that the frame culls and sorts; the rest (ground, streets, roofs,
+    // props, horizon) keeps one list in material order, drawn after them: what the buildings
+    // hide of it is then rejected by the depth test before it is shaded.
+    std::vector<bool> building(model->numGroups, false);
+    for (int g = 0; g < model->numGroups; ++g)
+        building[g] = IsBuilding(model->groups[g]);
+    blocks.Build(*model, building, textures, count);
     cityList = glGenLists(1);
     glNewList(cityList, GL_COMPILE);
     for (int m = 0; m < model->numMaterials; ++m) {
-        if (m == kBlendedMaterial)
+        if (m == kBlendedMaterial || (m >= kFirstBuildingMaterial && m <= kLastBuildingMaterial))
             continue;
         glBindTexture(GL_TEXTURE_2D, m < count ? textures[m].textureId : 0);
         for (int g = 0; g < model->numGroups; ++g)
@@ -121,18 +130,28 @@ bool ONECITY::Setup(SETTINGS* settings) {
 void ONECITY::Draw(int bgType) {
     if (!model || !textures)
         return;
+    blocks.Draw();
     glCallList(cityList);
-    if (bgType > 0)
+    if (bgType > 0) {
+        // Everything drawn after the sky lies inside it, so its depth is never needed; its
+        // colour is white, so the texture alone gives the same pixels as modulating by it.
+        glDepthMask(GL_FALSE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         glCallList(skyList);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glDepthMask(GL_TRUE);
+    }
     glCallList(glowList);
 }
 
 void ONECITY::Cleanup() {
     world::DeleteAndClear(model);
     world::DeleteArrayAndClear(textures);
+    textureCount = 0;
     world::DeleteArrayAndClear(buildings);
     numBuildings = 0;
     world::DeleteArrayAndClear(skyTextures);
+    blocks.Release();
     glDeleteLists(cityList, 1);
     glDeleteLists(glowList, 1);
     glowList = 0;

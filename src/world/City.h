@@ -3,6 +3,7 @@
 #pragma once
 
 #include "maths/NiftyMaths.h"
+#include "world/CityBlocks.h"
 
 #include <cstdint>
 
@@ -42,9 +43,11 @@ class ONECITY {
     void Cleanup();
 
     MS3D* model = nullptr;             // the city model
-    unsigned int cityList = 0;         // display list of the city's opaque groups
+    CityBlocks blocks;                 // the buildings, drawn by visible blocks nearest first
+    unsigned int cityList = 0;         // display list of the other opaque groups
     unsigned int glowList = 0;         // display list of its blended pass (the last group)
     Texture* textures = nullptr;       // the city package's textures, material order
+    int32_t textureCount = 0;          // entries of textures
     Texture* skyTextures = nullptr;    // the sky package's textures; none for the fog background
     unsigned int skyList = 0;          // display list of the sky; 0 when there is none
     int32_t numBuildings = 0;          // entries of buildings

@@ -1,5 +1,6 @@
 // The command line, the option table and their agreement with the store's key table.
 #include "host/CommandLine.h"
+#include "host/HostLoop.h"
 #include "host/SettingsStore.h"
 #include "host/TinselgroveView.h"
 
@@ -7,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,7 +103,7 @@ TEST(CommandLine, ReadsSizesIdsAndNumbers) {
 TEST(CommandLine, OverridesOfEverySetting) {
     const ParseResult r = Parse({"--background", "fog", "--no-snow", "--snow-count", "500",
                                  "--trail", "--trail-length=40", "--no-sound", "--music", "--tune",
-                                 "13", "--main-display-only"});
+                                 "13", "--main-display-only", "--max-fps", "15"});
     ASSERT_TRUE(r.ok) << r.error;
     ViewPreferences p;
     for (const auto& [o, v] : r.options.overrides)
@@ -114,6 +117,48 @@ TEST(CommandLine, OverridesOfEverySetting) {
     EXPECT_TRUE(p.settings.PLAYMUSIC);
     EXPECT_EQ(p.settings.SelectedTune, 13);
     EXPECT_TRUE(p.MainMonitorOnly);
+    EXPECT_EQ(p.settings.MaxFps, 15);
+}
+
+TEST(CommandLine, FrameDelayIsThePauseAfterEachFrame) {
+    EXPECT_FALSE(Parse({"--window"}).options.frameDelay) << "no -delay: a fixed tick";
+    const ParseResult r = Parse({"-root", "-delay", "20000"});
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.options.frameDelay);
+    EXPECT_DOUBLE_EQ(*r.options.frameDelay, 0.02);
+    EXPECT_DOUBLE_EQ(*Parse({"-delay", "0"}).options.frameDelay, 0.0);
+}
+
+// When the next tick is due: a fixed schedule, its restart after a stall, and the hacks' pause
+// after each frame bounded by the frame rate and the frame clock's smallest step.
+TEST(TickSchedule, FixedPeriodOrPauseAfterTheFrame) {
+    struct Case {
+        double now, last, scheduled, period;
+        std::optional<double> delay;
+        double due;
+    } cases[] = {
+        {10.010, 10.000, 10.040, 0.040, std::nullopt, 10.040},      // keeps the schedule
+        {10.050, 10.000, 10.040, 0.040, std::nullopt, 10.040},      // late: at once, no drift
+        {10.200, 10.000, 10.040, 0.040, std::nullopt, 10.200},      // stall: restarts from now
+        {10.020, 10.000, 10.000, 1 / 35.0, 0.050, 10.070},          // pause after the work
+        {10.005, 10.000, 10.000, 1 / 35.0, 0.0, 10.000 + 1 / 35.0}, // at most --max-fps
+        {10.001, 10.000, 10.000, 0.001, 0.0, 10.0105}, // never within the smallest step
+        {10.001, 10.000, 10.000, 0.001, -1.0, 10.0105},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(NextTick(c.now, c.last, c.scheduled, c.period, c.delay), c.due, 1e-9)
+            << "now " << c.now << ", delay " << c.delay.value_or(-99);
+}
+
+TEST(TickSchedule, PeriodFollowsTheStoredFrameRate) {
+    SETTINGS s;
+    const std::pair<int, double> cases[] = {{35, 1 / 35.0}, {25, 0.04},    {15, 1 / 15.0},
+                                            {60, 1 / 60.0}, {1, 1.0},      {0, 1 / 35.0},
+                                            {-7, 1 / 35.0}, {61, 1 / 35.0}};
+    for (const auto& [fps, period] : cases) {
+        s.MaxFps = fps;
+        EXPECT_DOUBLE_EQ(TickPeriod(s), period) << fps;
+    }
 }
 
 struct BadCase {
@@ -147,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--background", "rain"}, "fog or sky"}, BadCase{{"--seed", "x"}, "--seed"},
         BadCase{{"--no-tune"}, "no-tune"}, BadCase{{"-geometry", "big"}, "--geometry"},
         BadCase{{"-geometry"}, "--geometry"}, BadCase{{"-visual"}, "--visual"},
-        BadCase{{"--root", "--window"}, "--window"}, BadCase{{"--register", "--root"}, "--root"}));
+        BadCase{{"--root", "--window"}, "--window"}, BadCase{{"--register", "--root"}, "--root"},
+        BadCase{{"--max-fps", "0"}, "1 to 60"}, BadCase{{"--max-fps", "61"}, "1 to 60"},
+        BadCase{{"-delay", "-5"}, "microseconds"}, BadCase{{"--no-tune"}, "no-tune"}));
 
 TEST(OptionTable, CoversEveryStoredKeyWithItsDefaultInRange) {
     ASSERT_EQ(kPreferenceKeyCount, kHostOptionCount);

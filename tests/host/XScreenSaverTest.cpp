@@ -102,7 +102,7 @@ TEST(HackDescription, NumbersMatchTheOptionTable) {
         EXPECT_EQ(std::stoll((*it)[4]), OptionDefault(*o)) << o->flag;
         ++seen;
     }
-    EXPECT_EQ(seen, 2); // snow count and trail length
+    EXPECT_EQ(seen, 3); // snow count, trail length and frame rate
 }
 
 TEST(HackDescription, BooleansAreSetOrUnsetByTheirStoredDefault) {

@@ -148,6 +148,22 @@ TEST_F(OverlayTimingTest, VeilFadesInHoldsAndFadesOutEvery80Seconds) {
     EXPECT_GT(scene.veilAlpha, 0.0f) << "back 80 s after the first";
 }
 
+// The world is left undrawn exactly on the frames whose veil ends fully opaque.
+TEST_F(OverlayTimingTest, VeilHidesWorldExactlyWhileTheVeilIsOpaque) {
+    RunUntil(99.0);
+    int hidden = 0;
+    while (scene.elapsed < 125.0) {
+        scene.Update(kStep);
+        const bool predicted = scene.VeilHidesWorld();
+        scene.DoOverlay();
+        ASSERT_EQ(predicted, scene.veilAlpha >= 1.0f) << "at " << scene.elapsed << " s";
+        hidden += predicted;
+    }
+    EXPECT_NEAR(hidden * kStep, 18.0, 0.1) << "opaque from 102 s until the fade-out at 120 s";
+    scene.preview = true;
+    EXPECT_FALSE(scene.VeilHidesWorld()) << "the preview has no veil";
+}
+
 TEST_F(OverlayTimingTest, IntroFadesTitleThenSubtitleAndEndsForGood) {
     RunUntil(5.0);
     EXPECT_LE(scene.titleAlpha, 0.0f) << "invisible for 5 s";

@@ -1,9 +1,12 @@
-// The city draws its opaque groups before the sky and its blended pass after it, so that the
-// sky is not shaded where buildings hide it.  The picture must be the one of the plain order
-// (sky, then the whole city) from every eye point.
+// The city draws its visible blocks of buildings nearest first, then its other opaque groups,
+// the sky, and its blended pass last, so that the sky is not shaded where buildings hide it and
+// what the view cannot see is not drawn.  The picture must be the one of the plain order (sky,
+// then every opaque group in material order, then the blended pass) from every eye point.
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
+#include "assets/Texture.h"
+#include "model/MilkshapeModel.h"
 #include "scene/Misc.h"
 
 #include <GL/gl.h>
@@ -52,6 +55,18 @@ struct CityOrder : tgtest::GLTest {
         InitLights();
         gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
     }
+    // Every opaque group in material order, each material binding its texture.
+    void DrawPlainOpaqueCity() {
+        MS3D& model = *city.model;
+        for (int m = 0; m < model.numMaterials; ++m) {
+            if (m == model.groups[model.numGroups - 1].materialIndex)
+                continue; // the blended pass
+            glBindTexture(GL_TEXTURE_2D, m < city.textureCount ? city.textures[m].textureId : 0);
+            for (int g = 0; g < model.numGroups; ++g)
+                if (model.groups[g].materialIndex == m)
+                    model.DrawGroup(g);
+        }
+    }
     std::vector<unsigned char> Pixels() {
         std::vector<unsigned char> p(size_t(tgtest::kGLWidth) * tgtest::kGLHeight * 4);
         glFinish();
@@ -86,12 +101,14 @@ TEST_F(CityOrder, SkyBetweenOpaqueAndBlendedGivesThePlainOrdersPicture) {
         {VECTOR3D(-50, 8, -50), VECTOR3D(100, 30, 100)}, // in the streets
         {VECTOR3D(0, 40, 0), VECTOR3D(0, 300, 10)},      // up at the sky
         {VECTOR3D(300, 60, 300), VECTOR3D(0, 20, 0)},
+        {VECTOR3D(20, 30, 150), VECTOR3D(-40, 25, -250)}, // along a street, towers both sides
+        {VECTOR3D(-380, 90, 10), VECTOR3D(400, 0, -20)},  // across the whole city
     };
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
         glCallList(city.skyList);
-        glCallList(city.cityList);
+        DrawPlainOpaqueCity();
         glCallList(city.glowList);
         const std::vector<unsigned char> plain = Pixels();
 

@@ -19,6 +19,26 @@ constexpr const char* kSheetResource = "/org/tinselgrove/config/ConfigSheet.ui";
 const char* const kBackgroundTitles[2] = {"Dark Winter Fog (Fastest on slower systems)",
                                           "Deep Blue Night Sky"};
 enum TuneColumn { kTuneTitle = 0, kTuneChooseable = 1, kTuneNote = 2 };
+// The smoothness menu: its entries' frame rates, smoothest first.
+struct Smoothness {
+    int fps;
+    const char* title;
+};
+const Smoothness kSmoothness[] = {
+    {35, "Smooth (35 frames a second)"},
+    {25, "Balanced (25 frames a second)"},
+    {15, "Light on the processor (15 frames a second)"},
+};
+constexpr int kSmoothnessCount = static_cast<int>(sizeof kSmoothness / sizeof kSmoothness[0]);
+
+// The entry nearest to a stored frame rate (any value in the store's range).
+int SmoothnessIndex(int64_t fps) {
+    int best = 0;
+    for (int i = 1; i < kSmoothnessCount; ++i)
+        if (std::llabs(kSmoothness[i].fps - fps) < std::llabs(kSmoothness[best].fps - fps))
+            best = i;
+    return best;
+}
 
 ConfigSheet* Self(gpointer data) {
     return static_cast<ConfigSheet*>(data);
@@ -154,6 +174,7 @@ bool ConfigSheet::Load() {
         {"oWantTrail", &oWantTrail},
         {"oTrailLength", &oTrailLength},
         {"oBGType", &oBGType},
+        {"oSmoothness", &oSmoothness},
         {"oSaveError", &oSaveError},
         {"lNumSnow", &lNumSnow_},
         {"lTrailLength", &lTrailLength_},
@@ -191,6 +212,12 @@ GtkWidget* ConfigSheet::configureSheet() {
     for (const char* title : kBackgroundTitles)
         gtk_combo_box_text_append_text(background, title);
     Select(oBGType, settings_->BGTYPE, 2);
+
+    GtkComboBoxText* smoothness = GTK_COMBO_BOX_TEXT(oSmoothness);
+    gtk_combo_box_text_remove_all(smoothness);
+    for (const Smoothness& s : kSmoothness)
+        gtk_combo_box_text_append_text(smoothness, s.title);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(oSmoothness), SmoothnessIndex(settings_->MaxFps));
 
     FillTunes();
     Select(oSelectedTune, settings_->SelectedTune, kTuneCount + 1);
@@ -251,6 +278,7 @@ void ConfigSheet::configureSheet_defaults(GtkWidget* /*sender*/) {
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(oTrailLength),
                               static_cast<double>(DefaultOf("TrailLength")));
     Select(oBGType, DefaultOf("BGType"), 2);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(oSmoothness), SmoothnessIndex(DefaultOf("MaxFps")));
     Select(oSelectedTune, DefaultOf("SelectedTune"), kTuneCount + 1);
     SetOn(oPlayMusic, DefaultOf("PlayMusic") != 0);
     SetOn(oWantSound, DefaultOf("WantSound") != 0);
@@ -277,6 +305,10 @@ void ConfigSheet::configureSheet_save(GtkWidget* /*sender*/) {
     const gint background = gtk_combo_box_get_active(GTK_COMBO_BOX(oBGType));
     if (background >= 0)
         settings_->BGTYPE = background;
+    const gint smooth = gtk_combo_box_get_active(GTK_COMBO_BOX(oSmoothness));
+    // A rate set elsewhere (--max-fps in a hand-edited store) stays while its entry is kept.
+    if (smooth >= 0 && smooth < kSmoothnessCount && smooth != SmoothnessIndex(settings_->MaxFps))
+        settings_->MaxFps = kSmoothness[smooth].fps;
     settings_->PLAYMUSIC = IsOn(oPlayMusic);
     settings_->WANTSOUND = IsOn(oWantSound);
     settings_->WANTSNOW = IsOn(oWantSnow);

@@ -76,6 +76,7 @@ class ConfigSheet {
     GtkWidget* oWantTrail = nullptr;
     GtkWidget* oTrailLength = nullptr;
     GtkWidget* oBGType = nullptr;
+    GtkWidget* oSmoothness = nullptr; // frames a second: 35, 25 or 15
     GtkWidget* oSaveError = nullptr;
 
   private:

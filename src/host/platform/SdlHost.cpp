@@ -244,7 +244,7 @@ int RunOnScreens(HostRun& run) {
         s.view->startAnimation();
 
     InputWatch input(fullScreen);
-    TickPacer pacer;
+    TickPacer pacer(TickPeriod(run.prefs.settings), o.frameDelay);
     using FadeClock = std::chrono::steady_clock;
     FadeClock::time_point fadeInStart{}; // set once the first frames are shown
     bool running = true;

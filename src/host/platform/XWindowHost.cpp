@@ -206,7 +206,7 @@ int RunInXWindow(HostRun& run) {
         w, h, preview, run.prefs, MakeViewEnvironment(run, surface.get(), &clock, display, onMain));
     view->startAnimation();
 
-    TickPacer pacer;
+    TickPacer pacer(TickPeriod(run.prefs.settings), run.options.frameDelay);
     int status = 0;
     while (!StopRequested() && !g_xError) {
         int nw = w, nh = h;

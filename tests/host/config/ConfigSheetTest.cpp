@@ -259,6 +259,34 @@ TEST_F(ConfigSheetTest, StoredIndexOutsideTheMenusIsKept) {
     EXPECT_EQ(settings.SelectedTune, 99);
 }
 
+// The smoothness menu shows the entry nearest to the stored frame rate, stores the chosen
+// entry's rate, and leaves a rate set elsewhere alone while its entry is kept.
+TEST_F(ConfigSheetTest, SmoothnessChoosesTheFrameRate) {
+    const struct {
+        int stored;
+        int shown;
+    } cases[] = {{35, 0}, {25, 1}, {15, 2}, {60, 0}, {30, 0}, {20, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        settings.MaxFps = c.stored;
+        GtkWidget* w = sheet->configureSheet();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(ComboTitles(sheet->oSmoothness).size(), 3u);
+        EXPECT_EQ(Active(sheet->oSmoothness), c.shown) << c.stored;
+        Click(w, "_Save");
+        EXPECT_EQ(settings.MaxFps, c.stored) << "untouched: kept";
+    }
+    GtkWidget* w = sheet->configureSheet();
+    gtk_combo_box_set_active(GTK_COMBO_BOX(sheet->oSmoothness), 1);
+    Click(w, "_Save");
+    EXPECT_EQ(settings.MaxFps, 25);
+    EXPECT_NE(StoreText().find("MaxFps=25"), std::string::npos) << StoreText();
+    w = sheet->configureSheet();
+    Click(w, "_Defaults");
+    EXPECT_EQ(Active(sheet->oSmoothness), 0);
+    Click(w, "_Save");
+    EXPECT_EQ(settings.MaxFps, 35);
+}
+
 TEST_F(ConfigSheetTest, TunesWithoutTheirFileCannotBeChosen) {
     dir.Write(MusicFiles[3], std::string("MThd"));
     ConfigSheet withFiles(&settings, &mainMonitorOnly, store.get(), dir.path());
