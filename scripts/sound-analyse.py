@@ -208,6 +208,7 @@ def cmd_mix(a):
     effects, erate = read_wav(a.effects)
     carols, crate = read_wav(a.carols)
     fail = False
+    medians = {}
     for name, data, rate in (("effects", effects, erate), ("carols", carols, crate)):
         peak = np.max(np.abs(data)) if len(data) else 0.0
         clipped = int(np.sum(np.abs(data) >= 32767.0 / 32768.0))
@@ -215,12 +216,17 @@ def cmd_mix(a):
         sounding = levels[levels > -70.0]
         print(f"{name}_peak_db {db(peak):.1f}")
         print(f"{name}_clipped_samples {clipped}")
-        print(f"{name}_level_db_median {np.median(sounding) if len(sounding) else -120:.1f}")
+        medians[name] = np.median(sounding) if len(sounding) else -120.0
+        print(f"{name}_level_db_median {medians[name]:.1f}")
         if clipped > 0:
             fail = True
         if len(sounding) < len(levels) * 0.5:
             print(f"{name} silent for more than half the run")
             fail = True
+    over = medians["carols"] - medians["effects"]
+    print(f"carols_over_effects_db {over:.1f}")
+    if over < a.min_carols_over:
+        fail = True
     if effects.shape[1] == 2:
         l, r = effects[:, 0], effects[:, 1]
         corr = float(np.sum(l * r) / np.sqrt(np.sum(l * l) * np.sum(r * r) + 1e-30))
@@ -265,6 +271,8 @@ def main():
     mx.add_argument("effects")
     mx.add_argument("carols")
     mx.add_argument("--max-correlation", type=float, default=0.9)
+    mx.add_argument("--min-carols-over", type=float, default=3.0,
+                    help="dB the carols' median level must exceed the effects'")
     mx.set_defaults(run=cmd_mix)
     a = p.parse_args()
     try:

@@ -9,8 +9,9 @@
 #   scripts/sound-capture.sh --short    CI run (about a minute and a half)
 #
 # Options: --out DIR (default build/sound-capture), --build DIR (default build).
-# Fails when a source is silent or too quiet, the mix clips, the bells do not follow the team,
-# or the carols or the effects stutter (digital silence over 5 ms).
+# Fails when a source is silent or too quiet, the mix clips, the carols do not sit above the
+# effects, the effects are close to mono, the bells do not follow the team, or the carols or the
+# effects stutter (digital silence over 5 ms).
 # Spectrograms (PNG) of every capture go to the output folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
