@@ -9,4 +9,4 @@ add_library(tg_world STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sightlines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Snow.cpp)
-target_link_libraries(tg_world PUBLIC tg_packages tg_model tg_sound tg_misc tg_maths tg_gl)
+target_link_libraries(tg_world PUBLIC tg_packages tg_model tg_sound tg_misc tg_maths tg_frustum tg_gl)

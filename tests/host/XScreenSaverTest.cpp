@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -157,14 +158,18 @@ TEST(HackDescription, TuneMenuListsExactlyTheInstalledTitlesInTableOrder) {
     EXPECT_NE(xml.find("Hark The Herald Angels Sing"), std::string::npos);
 }
 
-TEST(HackDescription, NumbersAreSpinButtons) {
+TEST(HackDescription, WideNumbersAreSpinButtons) {
+    // Thousands of flakes or trail points on a slider would put the defaults at its far left;
+    // the smoothness (1 to 60 frames a second) suits a slider.
     const std::string xml = ReadXml();
-    const std::regex number(R"re(<number[^>]*type="([a-z]+)")re");
-    int seen = 0;
+    const std::regex number(R"re(<number id="([a-z]+)" type="([a-z]+)")re");
+    std::map<std::string, std::string> types;
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), number);
-         it != std::sregex_iterator(); ++it, ++seen)
-        EXPECT_EQ((*it)[1], "spinbutton");
-    EXPECT_EQ(seen, 2);
+         it != std::sregex_iterator(); ++it)
+        types[(*it)[1]] = (*it)[2];
+    EXPECT_EQ(types, (std::map<std::string, std::string>{
+                         {"snowcount", "spinbutton"}, {"traillength", "spinbutton"},
+                         {"maxfps", "slider"}}));
 }
 
 TEST(HackDescription, TuneOptionsFollowTheFilesOfAFolder) {
