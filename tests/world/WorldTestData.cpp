@@ -128,8 +128,10 @@ bool WriteWav8(const std::string& path, int rate, int frames) {
 } // namespace
 
 bool WriteSounds(const std::string& dir, const std::string& skip) {
+    // Three seconds each: a voice that had already ended on a loaded machine would read as
+    // never started.
     for (const char* name : {"bells.wav", "hohoho.wav", "wind.wav"})
-        if (skip != name && !WriteWav8(dir + "/" + name, 11025, 2000))
+        if (skip != name && !WriteWav8(dir + "/" + name, 11025, 3 * 11025))
             return false;
     return true;
 }
