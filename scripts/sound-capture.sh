@@ -47,14 +47,8 @@ ANALYSE="/usr/bin/python3 scripts/sound-analyse.py"
 
 mkdir -p "$OUT"
 OUT=$(cd "$OUT" && pwd)
-WORK=$(mktemp -d /tmp/tg-sound.XXXXXX)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+source scripts/lib/workdir.sh
+tg_workdir /tmp/tg-sound.XXXXXX
 
 # Private X display, PulseAudio, settings and home: nothing of the user's is touched.
 export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/config

@@ -11,15 +11,9 @@
 set -euo pipefail
 PROGRAM=$1 XGRAB=$2 DATA=$3
 W=640 H=360
-WORK=$(mktemp -d)
+source "$(dirname "$0")/../../../scripts/lib/workdir.sh"
+tg_workdir
 chmod 755 "$WORK"
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   for f in "$WORK"/*.log; do echo "== $f"; tail -15 "$f"; done >&2

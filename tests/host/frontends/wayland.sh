@@ -7,14 +7,8 @@
 # usage: wayland.sh PROGRAM TG-XGRAB DATADIR
 set -euo pipefail
 PROGRAM=$1 XGRAB=$2 DATA=$3
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../../scripts/lib/workdir.sh"
+tg_workdir
 fail() { echo "FAILED: $*" >&2; for f in "$WORK"/*.log; do echo "== $f"; tail -20 "$f"; done >&2; exit 1; }
 export XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/config ALSOFT_DRIVERS=null \
        SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=wayland
