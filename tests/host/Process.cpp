@@ -18,18 +18,20 @@ extern char** environ;
 
 namespace tgtest {
 
-namespace {
 double Now() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
+
+namespace {
 int Counter() {
     static int n = 0;
     return ++n;

@@ -36,6 +36,11 @@ class Child {
     std::string out_, err_;
 };
 
+// Seconds on the monotonic clock.
+double Now();
+// A whole file as text; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // Runs to completion (up to `seconds`, then killed); returns the exit status, -1 on timeout.
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                const std::string& outputDir, std::string* err = nullptr, double seconds = 60);

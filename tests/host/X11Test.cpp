@@ -27,12 +27,6 @@ using namespace tgtest;
 
 namespace {
 
-double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
 bool HaveBakedData() {
     struct stat st {};
     return stat(TG_BAKED_DATA_DIR "/c.qpk", &st) == 0;

@@ -29,19 +29,6 @@ using namespace tgtest;
 
 namespace {
 
-double Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The README's indented command block that holds `marker`, as the shell would read it.
 std::string ReadmeBlock(const std::string& marker) {
     std::istringstream in(ReadText(TG_SOURCE_DIR "/README.md"));

@@ -167,9 +167,9 @@ TEST(HackDescription, WideNumbersAreSpinButtons) {
     for (auto it = std::sregex_iterator(xml.begin(), xml.end(), number);
          it != std::sregex_iterator(); ++it)
         types[(*it)[1]] = (*it)[2];
-    EXPECT_EQ(types, (std::map<std::string, std::string>{
-                         {"snowcount", "spinbutton"}, {"traillength", "spinbutton"},
-                         {"maxfps", "slider"}}));
+    EXPECT_EQ(types, (std::map<std::string, std::string>{{"snowcount", "spinbutton"},
+                                                         {"traillength", "spinbutton"},
+                                                         {"maxfps", "slider"}}));
 }
 
 TEST(HackDescription, TuneOptionsFollowTheFilesOfAFolder) {

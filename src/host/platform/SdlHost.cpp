@@ -1,8 +1,8 @@
 // SDL2 backend: displays, windows, one OpenGL context per window, input events.
 #include "host/HostLoop.h"
 #include "host/platform/Backends.h"
-#include "host/platform/ScreenGamma.h"
 #include "host/platform/GlxProbe.h"
+#include "host/platform/ScreenGamma.h"
 #include "host/platform/WaylandSeat.h"
 
 #include "diag/Diag.h"
