@@ -17,10 +17,13 @@ void SsMainScene::Update(double dt) {
 }
 void SsMainScene::Step() {
     main_->Step();
+    if (hook_)
+        hook_(*main_, false);
 }
-
 void SsMainScene::Draw() {
     main_->Draw();
+    if (hook_)
+        hook_(*main_, true);
 }
 void SsMainScene::Cleanup() {
     main_->Cleanup();

@@ -5,6 +5,7 @@
 
 #include "host/ViewScene.h"
 
+#include <functional>
 #include <memory>
 
 class SSMAIN;
@@ -23,6 +24,12 @@ class SsMainScene final : public ViewScene {
 
     SSMAIN& driver() { return *main_; }
 
+    // Called after every frame with the driver and whether the frame was drawn (Draw) or only
+    // stepped (Step): how the program's probes watch the real scene without wrapping it.
+    using FrameHook = std::function<void(const SSMAIN&, bool drawn)>;
+    void SetFrameHook(FrameHook hook) { hook_ = std::move(hook); }
+
   private:
     std::unique_ptr<SSMAIN> main_;
+    FrameHook hook_;
 };

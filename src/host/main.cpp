@@ -43,21 +43,14 @@ int RunConfig(const std::string& resourceDir) {
 // For the start-up benchmark: TINSELGROVE_STARTUP_REPORT holds the launch time (seconds since
 // the epoch, as bash's $EPOCHREALTIME gives it); once the first frame is drawn the time since
 // then and the process's CPU time are printed on standard error.  Without the variable the
-// scene is not wrapped at all.
-class StartupProbeScene final : public ViewScene {
-  public:
-    explicit StartupProbeScene(double launch) : launch_(launch) {}
-    bool Setup(bool preview, int width, int height, SETTINGS* settings,
-               const char* dataPath) override {
-        return scene_.Setup(preview, width, height, settings, dataPath);
-    }
-    void SetSize(int width, int height) override { scene_.SetSize(width, height); }
-    void Update(double dt) override { scene_.Update(dt); }
-    void Draw() override {
-        scene_.Draw();
-        if (reported_)
+// scene is not watched at all.
+std::unique_ptr<ViewScene> MakeStartupProbeScene(double launch) {
+    auto scene = std::make_unique<SsMainScene>();
+    bool reported = false;
+    scene->SetFrameHook([launch, reported](const SSMAIN&, bool drawn) mutable {
+        if (!drawn || reported)
             return;
-        reported_ = true;
+        reported = true;
         glFinish();
         timespec now{}, cpu{};
         clock_gettime(CLOCK_REALTIME, &now);
@@ -66,15 +59,10 @@ class StartupProbeScene final : public ViewScene {
         const double c = static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
         std::fprintf(stderr,
                      "tinselgrove: first frame drawn %.1f ms after launch, %.1f ms of CPU\n",
-                     (t - launch_) * 1e3, c * 1e3);
-    }
-    void Cleanup() override { scene_.Cleanup(); }
-
-  private:
-    SsMainScene scene_;
-    double launch_;
-    bool reported_ = false;
-};
+                     (t - launch) * 1e3, c * 1e3);
+    });
+    return scene;
+}
 
 } // namespace
 
@@ -134,7 +122,7 @@ int main(int argc, char** argv) {
     run.makeScene = [] { return std::make_unique<SsMainScene>(); };
     if (const char* launch = std::getenv("TINSELGROVE_STARTUP_REPORT"))
         run.makeScene = [t = std::atof(launch)]() -> std::unique_ptr<ViewScene> {
-            return std::make_unique<StartupProbeScene>(t);
+            return MakeStartupProbeScene(t);
         };
     if (std::getenv("TINSELGROVE_VIEW_REPORT")) // the contact sheet's list of views
         run.makeScene = [] { return MakeViewReportScene(); };
