@@ -4,12 +4,13 @@
 #include "host/SynthAhead.h"
 #include "sound/ServerLatency.h"
 
-#include <fluidsynth.h>
+#include "host/FluidLibrary.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -21,15 +22,21 @@ namespace {
 constexpr double kSampleRate = 44100.0;
 constexpr int kBlockFrames = 512; // silent clock step: about 12 ms
 
-template <typename T, void (*Delete)(T*)> struct Deleter {
-    void operator()(T* p) const { Delete(p); }
+// Only made once the library is open: a pointer that is not null came from it.
+const FluidLibrary& F() {
+    return *Fluid();
+}
+
+struct FluidDelete {
+    void operator()(fluid_settings_t* p) const { F().delete_fluid_settings(p); }
+    void operator()(fluid_synth_t* p) const { F().delete_fluid_synth(p); }
+    void operator()(fluid_audio_driver_t* p) const { F().delete_fluid_audio_driver(p); }
+    void operator()(fluid_player_t* p) const { F().delete_fluid_player(p); }
 };
-using SettingsPtr =
-    std::unique_ptr<fluid_settings_t, Deleter<fluid_settings_t, delete_fluid_settings>>;
-using SynthPtr = std::unique_ptr<fluid_synth_t, Deleter<fluid_synth_t, delete_fluid_synth>>;
-using DriverPtr =
-    std::unique_ptr<fluid_audio_driver_t, Deleter<fluid_audio_driver_t, delete_fluid_audio_driver>>;
-using PlayerPtr = std::unique_ptr<fluid_player_t, Deleter<fluid_player_t, delete_fluid_player>>;
+using SettingsPtr = std::unique_ptr<fluid_settings_t, FluidDelete>;
+using SynthPtr = std::unique_ptr<fluid_synth_t, FluidDelete>;
+using DriverPtr = std::unique_ptr<fluid_audio_driver_t, FluidDelete>;
+using PlayerPtr = std::unique_ptr<fluid_player_t, FluidDelete>;
 
 // The screensaver keeps no run-time log: FluidSynth's own messages are dropped.
 void Quiet(int, const char*, void*) {}
@@ -37,30 +44,39 @@ void SilenceFluidLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, Quiet, nullptr);
+            F().fluid_set_log_function(level, Quiet, nullptr);
     });
 }
 
+// Null when FluidSynth cannot be loaded; the reason is said once.
 SettingsPtr MakeSettings() {
+    std::string error;
+    if (!Fluid(&error)) {
+        static std::once_flag said;
+        std::call_once(said, [&error] {
+            std::fprintf(stderr, "tinselgrove: the carols stay silent: %s\n", error.c_str());
+        });
+        return nullptr;
+    }
     SilenceFluidLog();
-    SettingsPtr s(new_fluid_settings());
+    SettingsPtr s(F().new_fluid_settings());
     if (!s)
         return s;
-    fluid_settings_setnum(s.get(), "synth.sample-rate", kSampleRate);
-    fluid_settings_setnum(s.get(), "synth.gain", 0.7);
+    F().fluid_settings_setnum(s.get(), "synth.sample-rate", kSampleRate);
+    F().fluid_settings_setnum(s.get(), "synth.gain", 0.7);
     // Samples load per instrument when a tune selects it (and go when no channel plays it any
     // more): the first frame is not held up by reading the whole SoundFont, and memory holds
     // only the instruments of the tune playing.
-    fluid_settings_setint(s.get(), "synth.dynamic-sample-loading", 1);
+    F().fluid_settings_setint(s.get(), "synth.dynamic-sample-loading", 1);
     // A reset would give every channel the piano and channel 10 the drum kit, whose samples
     // (tens of megabytes) no carol plays: each tune selects its own instruments instead, and
     // CreatePlayer resets the controllers.
-    fluid_settings_setint(s.get(), "player.reset-synth", 0);
+    F().fluid_settings_setint(s.get(), "player.reset-synth", 0);
     // Carols do not mind latency but must never run dry while the scene keeps every core busy:
     // the synth renders 93 ms at a time, and ALSA holds four such periods. (The queue at a
     // PulseAudio server is set where the driver opens, see ServerLatency.h.)
-    fluid_settings_setint(s.get(), "audio.period-size", 4096);
-    fluid_settings_setint(s.get(), "audio.periods", 4);
+    F().fluid_settings_setint(s.get(), "audio.period-size", 4096);
+    F().fluid_settings_setint(s.get(), "audio.periods", 4);
     return s;
 }
 
@@ -76,7 +92,7 @@ struct Renderer {
             return FLUID_FAILED;
         float* fx[4] = {out[0], out[1], out[0], out[1]};
         std::lock_guard<std::mutex> hold(lock);
-        return fluid_synth_process(synth, len, 4, fx, 2, out);
+        return F().fluid_synth_process(synth, len, 4, fx, 2, out);
     }
 };
 
@@ -166,31 +182,31 @@ class FluidPlayer final : public MidiPlayer {
         player_.reset();
     }
 
-    bool Start() override { return fluid_player_play(player_.get()) == FLUID_OK; }
+    bool Start() override { return F().fluid_player_play(player_.get()) == FLUID_OK; }
 
     void Stop() override {
         if (stopped_)
             return;
         stopped_ = true;
-        fluid_player_stop(player_.get());
-        fluid_synth_all_sounds_off(service_->synth.get(), -1);
+        F().fluid_player_stop(player_.get());
+        F().fluid_synth_all_sounds_off(service_->synth.get(), -1);
         if (service_->ahead)
             service_->ahead->Flush(); // what was rendered ahead is of the stopped tune
     }
 
     double CurrentBeats() override {
-        const int tick = fluid_player_get_current_tick(player_.get());
+        const int tick = F().fluid_player_get_current_tick(player_.get());
         if (tick < 0)
             return std::numeric_limits<double>::quiet_NaN();
         const double beats = static_cast<double>(tick) / division_;
-        if (fluid_player_get_status(player_.get()) != FLUID_PLAYER_DONE)
+        if (F().fluid_player_get_status(player_.get()) != FLUID_PLAYER_DONE)
             return beats;
         // FluidSynth's player stops counting at the file's end; a sequencer's clock runs on.
         const auto now = std::chrono::steady_clock::now();
         if (!doneAt_) {
             doneAt_ = now;
             doneBeats_ = beats;
-            const int bpm = fluid_player_get_bpm(player_.get());
+            const int bpm = F().fluid_player_get_bpm(player_.get());
             beatsPerSecond_ = bpm > 0 ? bpm / 60.0 : 2.0;
         }
         return doneBeats_ + std::chrono::duration<double>(now - *doneAt_).count() * beatsPerSecond_;
@@ -216,10 +232,11 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
         return;
     // Played, the carols sit clearly above the scene's effects (3 dB over an offline render),
     // with room left before clipping.
-    fluid_settings_setnum(m.settings.get(), "synth.gain", 1.0);
-    m.synth.reset(new_fluid_synth(m.settings.get()));
+    F().fluid_settings_setnum(m.settings.get(), "synth.gain", 1.0);
+    m.synth.reset(F().new_fluid_synth(m.settings.get()));
     // No default instruments on the channels (see MakeSettings): nothing is loaded yet.
-    if (!m.synth || fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 0) == FLUID_FAILED)
+    if (!m.synth ||
+        F().fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 0) == FLUID_FAILED)
         return;
     m.renderer.synth = m.synth.get();
     if (options.audioOutput) {
@@ -229,7 +246,7 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
             // Without sound devices ALSA only fills standard error with complaints.
             if (std::strcmp(name, "alsa") == 0 && access("/dev/snd", F_OK) != 0)
                 continue;
-            fluid_settings_setstr(m.settings.get(), "audio.driver", name);
+            F().fluid_settings_setstr(m.settings.get(), "audio.driver", name);
             // The driver's thread only copies what the ahead thread rendered.
             m.ahead = std::make_unique<SynthAhead>(
                 [&renderer = m.renderer](int frames, float* left, float* right) {
@@ -238,7 +255,7 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
                 },
                 kSampleRate);
             const ScopedServerLatency deepQueue(kCarolLatencyMs);
-            m.driver.reset(new_fluid_audio_driver2(m.settings.get(), PullAhead, m.ahead.get()));
+            m.driver.reset(F().new_fluid_audio_driver2(m.settings.get(), PullAhead, m.ahead.get()));
             if (m.driver)
                 break;
             m.ahead.reset();
@@ -275,11 +292,12 @@ std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& s
     std::unique_lock<std::mutex> hold(impl_->renderer.lock);
     // What the last tune left on the channels (bends, modulation) must not colour this one;
     // its own controller and program events at the start set the rest.
-    for (int channel = 0; channel < fluid_synth_count_midi_channels(impl_->synth.get()); ++channel)
-        fluid_synth_cc(impl_->synth.get(), channel, kResetAllControllers, 0);
-    PlayerPtr player(new_fluid_player(impl_->synth.get()));
+    for (int channel = 0; channel < F().fluid_synth_count_midi_channels(impl_->synth.get());
+         ++channel)
+        F().fluid_synth_cc(impl_->synth.get(), channel, kResetAllControllers, 0);
+    PlayerPtr player(F().new_fluid_player(impl_->synth.get()));
     if (!player ||
-        fluid_player_add_mem(player.get(), seq->bytes.data(), seq->bytes.size()) != FLUID_OK)
+        F().fluid_player_add_mem(player.get(), seq->bytes.data(), seq->bytes.size()) != FLUID_OK)
         return nullptr; // the lock is still held while a failed player is deleted
     hold.unlock();
     return std::make_unique<FluidPlayer>(impl_, std::move(player), seq->info.division);
@@ -296,20 +314,21 @@ bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, d
     if (!settings)
         return false;
     // Everything up front: an offline render should not depend on load timing.
-    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
-    SynthPtr synth(new_fluid_synth(settings.get()));
-    if (!synth || fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+    F().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
+    SynthPtr synth(F().new_fluid_synth(settings.get()));
+    if (!synth || F().fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         return false;
-    PlayerPtr player(new_fluid_player(synth.get()));
-    if (!player || fluid_player_add_mem(player.get(), bytes.data(), bytes.size()) != FLUID_OK ||
-        fluid_player_play(player.get()) != FLUID_OK)
+    PlayerPtr player(F().new_fluid_player(synth.get()));
+    if (!player || F().fluid_player_add_mem(player.get(), bytes.data(), bytes.size()) != FLUID_OK ||
+        F().fluid_player_play(player.get()) != FLUID_OK)
         return false;
     const size_t maxFrames = static_cast<size_t>(std::max(0.0, maxSeconds) * kSampleRate);
     std::vector<float> block(2 * kBlockFrames);
     stereo.clear();
     while (stereo.size() / 2 < maxFrames &&
-           fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
-        fluid_synth_write_float(synth.get(), kBlockFrames, block.data(), 0, 2, block.data(), 1, 2);
+           F().fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING) {
+        F().fluid_synth_write_float(synth.get(), kBlockFrames, block.data(), 0, 2, block.data(), 1,
+                                    2);
         stereo.insert(stereo.end(), block.begin(), block.end());
     }
     return true;
