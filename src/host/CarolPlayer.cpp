@@ -25,7 +25,14 @@ bool IsFile(const std::string& path) {
 } // namespace
 
 CarolPlayer::CarolPlayer()
-    : CarolPlayer([] { return std::make_unique<FluidMidiService>(); }, true) {}
+    : CarolPlayer(
+          [this] {
+              // Only the instruments the installed carols play are read from the SoundFont.
+              FluidMidiOptions options;
+              options.tuneFolder = tuneFolder_;
+              return std::make_unique<FluidMidiService>(options);
+          },
+          true) {}
 
 CarolPlayer::CarolPlayer(ServiceFactory makeService, bool prepareInBackground)
     : makeService_(std::move(makeService)), background_(prepareInBackground) {}
@@ -60,6 +67,11 @@ CarolPlayer::~CarolPlayer() {
 
 bool CarolPlayer::playMidi(const char* path) {
     sequence.reset();
+    if (!service_ && !pending_.valid() && tuneFolder_.empty() && path != nullptr) {
+        const std::string file = path;
+        const size_t slash = file.find_last_of('/');
+        tuneFolder_ = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    }
     if (PrepareService(true) != Service::kReady)
         return false;
     sequence = service_->LoadSequence(path);
@@ -113,6 +125,8 @@ void CarolPlayer::Step(double dt, SETTINGS& settings, const char* resPath) {
         if (player)
             return;
     }
+    if (!service_ && !pending_.valid())
+        tuneFolder_ = resPath != nullptr ? resPath : "";
     if (PrepareService(false) == Service::kPending) {
         musicDelay = 0.0f; // the SoundFont is still loading: look again next frame
         return;

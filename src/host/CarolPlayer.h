@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 
 class CarolPlayer final : public ViewMusic {
   public:
@@ -52,6 +53,7 @@ class CarolPlayer final : public ViewMusic {
     // The tune to start now, or -1 when none can be played.
     int ChooseTune(const SETTINGS& settings, const char* resPath) const;
 
+    std::string tuneFolder_; // where the tunes are: read by the default service factory
     ServiceFactory makeService_;
     bool background_ = false;
     std::future<std::unique_ptr<MidiService>> pending_;

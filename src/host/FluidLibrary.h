@@ -32,7 +32,10 @@
     X(fluid_player_stop)                                                                           \
     X(fluid_player_get_status)                                                                     \
     X(fluid_player_get_current_tick)                                                               \
-    X(fluid_player_get_bpm)
+    X(fluid_player_get_bpm)                                                                        \
+    X(new_fluid_defsfloader)                                                                       \
+    X(fluid_sfloader_set_callbacks)                                                                \
+    X(fluid_synth_add_sfloader)
 
 struct FluidLibrary {
 #define TG_FLUID_POINTER(name) decltype(&::name) name = nullptr;

@@ -1,6 +1,7 @@
 #include "host/FluidMidi.h"
 
 #include "host/MidiFile.h"
+#include "host/SoundFontSubset.h"
 #include "host/SynthAhead.h"
 #include "sound/ServerLatency.h"
 
@@ -12,7 +13,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -155,12 +158,113 @@ class FluidSequence final : public MidiSequence {
     }
 };
 
+// Subset views FluidSynth may open, by the name given to sfload. FluidSynth's file callbacks
+// carry no data of their own, and it opens the file again each time an instrument's samples
+// load, so the views stay registered while their synth lives.
+class SubsetRegistry {
+  public:
+    std::string Add(std::shared_ptr<const SoundFontSubsetImage> image) {
+        std::lock_guard<std::mutex> hold(lock_);
+        const std::string name = image->path + "#subset-" + std::to_string(++next_);
+        images_[name] = std::move(image);
+        return name;
+    }
+    void Remove(const std::string& name) {
+        std::lock_guard<std::mutex> hold(lock_);
+        images_.erase(name);
+    }
+    std::shared_ptr<const SoundFontSubsetImage> Find(const char* name) {
+        std::lock_guard<std::mutex> hold(lock_);
+        const auto it = images_.find(name ? name : "");
+        return it == images_.end() ? nullptr : it->second;
+    }
+
+  private:
+    std::mutex lock_;
+    std::map<std::string, std::shared_ptr<const SoundFontSubsetImage>> images_;
+    int next_ = 0;
+};
+
+SubsetRegistry& Subsets() {
+    static SubsetRegistry registry;
+    return registry;
+}
+
+// FluidSynth's file callbacks over a subset view; any other name is left to the next loader.
+void* OpenSubset(const char* name) {
+    auto image = Subsets().Find(name);
+    if (!image)
+        return nullptr;
+    auto reader = std::make_unique<SoundFontSubsetReader>(std::move(image));
+    return reader->IsOpen() ? reader.release() : nullptr;
+}
+int ReadSubset(void* buffer, fluid_long_long_t count, void* handle) {
+    return count >= 0 && static_cast<SoundFontSubsetReader*>(handle)->Read(
+                             buffer, static_cast<uint64_t>(count))
+               ? FLUID_OK
+               : FLUID_FAILED;
+}
+int SeekSubset(void* handle, fluid_long_long_t offset, int origin) {
+    return static_cast<SoundFontSubsetReader*>(handle)->Seek(offset, origin) ? FLUID_OK
+                                                                             : FLUID_FAILED;
+}
+fluid_long_long_t TellSubset(void* handle) {
+    return static_cast<fluid_long_long_t>(static_cast<SoundFontSubsetReader*>(handle)->Tell());
+}
+int CloseSubset(void* handle) {
+    delete static_cast<SoundFontSubsetReader*>(handle);
+    return FLUID_OK;
+}
+
+// Keeps a subset view registered for as long as it lives.
+struct RegisteredSubset {
+    std::string name;
+    RegisteredSubset() = default;
+    RegisteredSubset(const RegisteredSubset&) = delete;
+    RegisteredSubset& operator=(const RegisteredSubset&) = delete;
+    ~RegisteredSubset() {
+        if (!name.empty())
+            Subsets().Remove(name);
+    }
+};
+
+// The presets the MIDI files of a folder play; empty when it holds none that can be read.
+SoundFontPresets PresetsOfTunes(const std::string& folder) {
+    SoundFontPresets presets;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return presets;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() < 5)
+            continue;
+        std::string extension = name.substr(name.size() - 4);
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension != ".mid")
+            continue;
+        std::vector<unsigned char> bytes;
+        MidiFileInfo info;
+        std::string error;
+        if (ReadMidiFile(folder + "/" + name, bytes, info, error))
+            presets.insert(info.presets.begin(), info.presets.end());
+    }
+    // Where a font lacks a bank, the synth falls back to bank 0's program (the standard kit
+    // for drums): keep those too.
+    SoundFontPresets fallbacks;
+    for (const auto& [bank, program] : presets)
+        fallbacks.insert(bank == 128 ? std::pair(128, 0) : std::pair(0, program));
+    presets.insert(fallbacks.begin(), fallbacks.end());
+    return presets;
+}
+
 } // namespace
 
 constexpr int kResetAllControllers = 121; // MIDI control change number
 
 // Members go in reverse on destruction: clock and driver stop before the synth is deleted.
 struct FluidMidiService::Impl {
+    RegisteredSubset subset; // first: unregistered once the synth is gone
     SettingsPtr settings;
     SynthPtr synth;
     Renderer renderer;
@@ -224,6 +328,32 @@ class FluidPlayer final : public MidiPlayer {
 
 } // namespace
 
+namespace {
+
+// Loads the view of the SoundFont that holds the presets of the tunes in tuneFolder only;
+// false when there is none to make (no folder, no tunes, a font that is not a plain SoundFont 2
+// file) or it cannot be loaded.
+bool LoadSubset(fluid_synth_t* synth, fluid_settings_t* settings, const std::string& soundFont,
+                const std::string& tuneFolder, int resetPresets, RegisteredSubset& subset) {
+    if (tuneFolder.empty())
+        return false;
+    const SoundFontPresets presets = PresetsOfTunes(tuneFolder);
+    std::string error;
+    auto image = presets.empty() ? nullptr : MakeSoundFontSubset(soundFont, presets, error);
+    if (!image || image->presetCount == 0)
+        return false;
+    fluid_sfloader_t* loader = F().new_fluid_defsfloader(settings);
+    if (!loader)
+        return false;
+    F().fluid_sfloader_set_callbacks(loader, OpenSubset, ReadSubset, SeekSubset, TellSubset,
+                                     CloseSubset);
+    F().fluid_synth_add_sfloader(synth, loader); // the synth owns it from here
+    subset.name = Subsets().Add(std::move(image));
+    return F().fluid_synth_sfload(synth, subset.name.c_str(), resetPresets) != FLUID_FAILED;
+}
+
+} // namespace
+
 FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
     : impl_(std::make_shared<Impl>()) {
     Impl& m = *impl_;
@@ -235,7 +365,10 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
     F().fluid_settings_setnum(m.settings.get(), "synth.gain", 1.0);
     m.synth.reset(F().new_fluid_synth(m.settings.get()));
     // No default instruments on the channels (see MakeSettings): nothing is loaded yet.
-    if (!m.synth ||
+    if (!m.synth)
+        return;
+    if (!LoadSubset(m.synth.get(), m.settings.get(), options.soundFont, options.tuneFolder, 0,
+                    m.subset) &&
         F().fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 0) == FLUID_FAILED)
         return;
     m.renderer.synth = m.synth.get();
@@ -304,7 +437,7 @@ std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& s
 }
 
 bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, double maxSeconds,
-                    std::vector<float>& stereo) {
+                    std::vector<float>& stereo, const std::string& tuneFolder) {
     std::vector<unsigned char> bytes;
     MidiFileInfo info;
     std::string error;
@@ -315,8 +448,10 @@ bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, d
         return false;
     // Everything up front: an offline render should not depend on load timing.
     F().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
+    RegisteredSubset subset; // before the synth: it must outlive it
     SynthPtr synth(F().new_fluid_synth(settings.get()));
-    if (!synth || F().fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+    if (!synth || (!LoadSubset(synth.get(), settings.get(), soundFont, tuneFolder, 1, subset) &&
+                   F().fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED))
         return false;
     PlayerPtr player(F().new_fluid_player(synth.get()));
     if (!player || F().fluid_player_add_mem(player.get(), bytes.data(), bytes.size()) != FLUID_OK ||

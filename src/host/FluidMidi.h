@@ -15,6 +15,10 @@ constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2"
 struct FluidMidiOptions {
     std::string soundFont = kDefaultSoundFont;
     bool audioOutput = true; // false: never open an audio device (tests, headless runs)
+    // When set, the synth sees only the SoundFont's presets that the MIDI files in this folder
+    // play (the whole font when none of them is found there): the font's other presets would
+    // hold about 11 MB of memory for nothing.
+    std::string tuneFolder;
 };
 
 class FluidMidiService final : public MidiService {
@@ -42,6 +46,7 @@ class FluidMidiService final : public MidiService {
 
 // Any time, no audio device needed. Renders a MIDI file with the SoundFont as fast as the CPU
 // allows into interleaved stereo floats at 44100 Hz, until the tune ends or maxSeconds pass.
-// False when the SoundFont or the file cannot be loaded.
+// False when the SoundFont or the file cannot be loaded. With a tuneFolder, only the presets its
+// MIDI files play are read from the SoundFont (see FluidMidiOptions).
 bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, double maxSeconds,
-                    std::vector<float>& stereo);
+                    std::vector<float>& stereo, const std::string& tuneFolder = {});

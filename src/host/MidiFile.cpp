@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -69,8 +71,40 @@ int DataBytesOf(unsigned status) {
     return (kind == 0xc0 || kind == 0xd0) ? 1 : 2;
 }
 
+// What each channel would play: its bank and whether a program change has reached it.
+struct Channels {
+    int bank[16] = {};
+    bool programmed[16] = {};
+    std::set<std::pair<int, int>> presets;
+
+    void Message(unsigned status, const unsigned d[2]) {
+        const int ch = static_cast<int>(status & 0x0f);
+        const int bankHere = ch == kDrumChannel ? kDrumBank : bank[ch];
+        switch (status & 0xf0) {
+        case 0x90:
+            if (d[1] > 0 && !programmed[ch])
+                presets.insert({bankHere, 0});
+            break;
+        case 0xb0:
+            if (d[0] == 0)
+                bank[ch] = static_cast<int>(d[1]);
+            break;
+        case 0xc0:
+            programmed[ch] = true;
+            presets.insert({bankHere, static_cast<int>(d[0])});
+            break;
+        default:
+            break;
+        }
+    }
+
+    static constexpr int kDrumChannel = 9;
+    static constexpr int kDrumBank = 128;
+};
+
 // Walks one track's events. lastTick is set to the time of the last event before End-of-Track.
-bool ParseTrack(Cursor c, std::optional<uint64_t>& lastTick, std::string& error) {
+bool ParseTrack(Cursor c, Channels& channels, std::optional<uint64_t>& lastTick,
+                std::string& error) {
     uint64_t tick = 0;
     unsigned running = 0;
     while (c.Left() > 0) {
@@ -114,13 +148,14 @@ bool ParseTrack(Cursor c, std::optional<uint64_t>& lastTick, std::string& error)
             return false;
         } else {
             running = status;
+            unsigned d[2] = {0, 0};
             for (int i = 0; i < DataBytesOf(status); ++i) {
-                unsigned d = 0;
-                if (!c.Byte(d) || (d & 0x80)) {
+                if (!c.Byte(d[i]) || (d[i] & 0x80)) {
                     error = "channel message cut short";
                     return false;
                 }
             }
+            channels.Message(status, d);
         }
         lastTick = tick;
     }
@@ -153,6 +188,7 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
         return false;
     }
     MidiFileInfo out;
+    Channels channels;
     out.format = static_cast<int>(format);
     out.division = static_cast<int>(division);
     while (out.trackLastBeats.size() < tracks) {
@@ -172,7 +208,7 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
         if (!isTrack)
             continue; // unknown chunk types are skipped, as the format asks
         std::optional<uint64_t> last;
-        if (!ParseTrack(body, last, error)) {
+        if (!ParseTrack(body, channels, last, error)) {
             error = "track " + std::to_string(out.trackLastBeats.size()) + ": " + error;
             return false;
         }
@@ -181,6 +217,7 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
         else
             out.trackLastBeats.push_back(std::nullopt);
     }
+    out.presets = std::move(channels.presets);
     info = std::move(out);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct MidiFileInfo {
     // Per MTrk chunk, in file order: time in beats of the last event before End-of-Track (note,
     // controller, sysex or meta event); none for a track that holds only its End-of-Track.
     std::vector<std::optional<double>> trackLastBeats;
+    // The SoundFont presets (bank, program) the file plays, as a General MIDI synth picks them:
+    // bank 128 on channel 10, the last bank select (controller 0) elsewhere, and program 0 for
+    // notes on a channel no program change has reached yet (tracks taken in file order).
+    std::set<std::pair<int, int>> presets;
 };
 
 constexpr size_t kMaxMidiFileSize = 16u << 20; // far above any song; keeps a bad file cheap

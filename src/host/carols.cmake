@@ -16,6 +16,7 @@ add_library(tg_carols STATIC ${CMAKE_CURRENT_LIST_DIR}/TuneTable.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/MidiWriter.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/FluidLibrary.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/FluidMidi.cpp
+                             ${CMAKE_CURRENT_LIST_DIR}/SoundFontSubset.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/SynthAhead.cpp
                              ${CMAKE_CURRENT_LIST_DIR}/CarolPlayer.cpp)
 target_include_directories(tg_carols PRIVATE ${TG_FLUIDSYNTH_INCLUDE_DIRS})

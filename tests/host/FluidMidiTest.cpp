@@ -2,6 +2,7 @@
 #include "host/FluidMidi.h"
 #include "host/CarolPlayer.h"
 #include "host/MidiWriter.h"
+#include "host/SoundFontSubset.h"
 #include "host/TuneTable.h"
 
 #include "TempDir.h"
@@ -10,7 +11,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -153,6 +156,54 @@ TEST(FluidMidi, RenderWithoutAudioDeviceIsNotSilent) {
     EXPECT_GT(stereo.size() / 2, 44100u / 4);
     EXPECT_GT(peak, 0.01);
     EXPECT_FALSE(RenderMidiFile(dir.File("missing.mid"), kDefaultSoundFont, 1.0, stereo));
+}
+
+// A synth that sees only the presets the tunes play sounds exactly as with the whole font.
+TEST(SoundFontSubset, TunesSoundTheSameWithOnlyTheirPresets) {
+    tgtest::TempDir dir;
+    MidiTrackWriter tune;
+    tune.Tempo(0, 240);
+    tune.Program(0, 0, 73);
+    tune.Note(0, 96 * 4, 0, 72, 100);
+    tune.Program(0, 1, 48);
+    tune.Note(48, 96 * 4, 1, 55, 90);
+    tune.Note(96, 96 * 2, 9, 38, 110); // the drum kit
+    std::string error;
+    ASSERT_TRUE(SaveFile(dir.File("t.mid"), EncodeMidiFile({tune}, 96), error)) << error;
+    std::vector<float> whole, subset;
+    ASSERT_TRUE(RenderMidiFile(dir.File("t.mid"), kDefaultSoundFont, 4.0, whole));
+    ASSERT_TRUE(RenderMidiFile(dir.File("t.mid"), kDefaultSoundFont, 4.0, subset, dir.path()));
+    ASSERT_GT(whole.size(), 44100u);
+    EXPECT_TRUE(whole == subset) << "the subset renders differently";
+
+    const auto image = MakeSoundFontSubset(kDefaultSoundFont, {{0, 73}, {0, 48}, {128, 0}}, error);
+    ASSERT_NE(image, nullptr) << error;
+    EXPECT_EQ(image->presetCount, 3);
+    EXPECT_LT(image->tail.size(), 200000u); // the kept zones only (plus every sample header)
+}
+
+// Broken preset data gives a reason, never a read outside it.
+TEST(SoundFontSubset, BrokenPresetDataIsRefusedWithAReason) {
+    std::string error;
+    const auto image = MakeSoundFontSubset(kDefaultSoundFont, {{0, 73}}, error);
+    ASSERT_NE(image, nullptr) << error;
+    const std::vector<unsigned char> good(image->tail.begin() + 12, image->tail.end());
+    std::vector<unsigned char> out;
+    ASSERT_TRUE(SubsetPresetData(good, {{0, 73}}, out, error)) << error;
+    EXPECT_EQ(out, image->tail) << "subsetting a subset changes nothing";
+
+    std::vector<unsigned char> cut(good.begin(), good.begin() + 40);
+    EXPECT_FALSE(SubsetPresetData(cut, {{0, 73}}, out, error));
+    EXPECT_NE(error.find("runs past"), std::string::npos) << error;
+
+    std::vector<unsigned char> badBag = good;
+    badBag[8 + 24] = 0xff; // the first preset's bag index, far past the bag table
+    badBag[8 + 25] = 0x7f;
+    EXPECT_FALSE(SubsetPresetData(badBag, {{0, 73}}, out, error));
+    EXPECT_NE(error.find("outside the bag table"), std::string::npos) << error;
+
+    EXPECT_EQ(MakeSoundFontSubset("/nonexistent.sf2", {{0, 0}}, error), nullptr);
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 
 } // namespace

@@ -55,6 +55,24 @@ TEST(MidiFile, LastEventOfEachTrackIgnoresEndOfTrack) {
     EXPECT_FALSE(info.trackLastBeats[2].has_value());
 }
 
+// The presets a synth needs for the file: program changes with their bank, drums on channel 10,
+// and program 0 where notes sound before any program change; quiet notes select nothing.
+TEST(MidiFile, PresetsTheFilePlays) {
+    MidiTrackWriter a, b;
+    a.Note(0, 96, 2, 60, 90);  // channel 3 plays before its program: the piano
+    a.Program(96, 2, 40);      // then the violin
+    a.Control(0, 3, 0, 8);     // bank 8 on channel 4
+    a.Program(10, 3, 5);       // ... program 5 there
+    b.Note(0, 96, 9, 36, 100); // drums: bank 128, program 0
+    b.Program(200, 9, 25);     // another kit
+    b.Note(0, 96, 5, 60, 0);   // a note-on of velocity 0 is a note-off: plays nothing
+    MidiFileInfo info;
+    std::string error;
+    ASSERT_TRUE(Parse(EncodeMidiFile({a, b}, 96), info, error)) << error;
+    const std::set<std::pair<int, int>> expected = {{0, 0}, {0, 40}, {8, 5}, {128, 0}, {128, 25}};
+    EXPECT_EQ(info.presets, expected);
+}
+
 TEST(MidiFile, RunningStatusSysexAndForeignChunks) {
     // Running status note pair, a sysex, a meta event; a foreign chunk between the tracks.
     std::vector<uint8_t> body = {0x00, 0x90, 60,   100,  0x60, 60,  0, // on, then off by vel 0
