@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -372,6 +374,58 @@ TEST_F(X11Test, WindowedShowsTheSceneAndEndsPromptlyOnSigterm) {
         EXPECT_NEAR(img.rgb[0], 26, 1); // the cleared screen
     }
     EXPECT_LT(TerminateAndTime(*c), 1.0);
+}
+
+// Processes whose environment holds `marker` (a variable only one test sets) and whose name
+// starts with "dbus-": what a session-bus autolaunch started on behalf of that test's child.
+std::vector<pid_t> BusProcessesMarked(const std::string& marker) {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent* e = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0)
+            continue;
+        const std::string base = std::string("/proc/") + e->d_name;
+        const std::string name = ReadText(base + "/comm");
+        const std::vector<unsigned char> env = ReadBytes(base + "/environ");
+        const std::string text(env.begin(), env.end());
+        if (name.rfind("dbus-", 0) == 0 && text.find(marker) != std::string::npos)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+TEST_F(X11Test, AWindowInASessionWithoutABusLaunchesNoBusDaemon) {
+    mkdir(dir.File("runtime").c_str(), 0700); // a runtime folder with no bus socket
+    const std::string marker = "TG_BUS_MARKER=" + std::to_string(getpid()) + "-no-bus";
+    const std::vector<std::string> noBus = {"DBUS_SESSION_BUS_ADDRESS",
+                                            "XDG_RUNTIME_DIR=" + dir.File("runtime"), marker};
+    auto c = Start({"--window", "160x120"}, noBus);
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(w, SceneColours(), 10.0, img)) << c->Stderr();
+    EXPECT_TRUE(BusProcessesMarked(marker).empty());
+    TerminateAndTime(*c);
+    const std::vector<pid_t> strays = BusProcessesMarked(marker);
+    EXPECT_TRUE(strays.empty());
+    for (pid_t pid : strays)
+        kill(pid, SIGTERM);
+
+    // The same environment does autolaunch a bus for a plain D-Bus client: the check above
+    // can see one.
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), noBus.begin(), noBus.end());
+    RunProgram({"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"},
+               env, dir.path(), nullptr, 10);
+    const std::vector<pid_t> launched = BusProcessesMarked(marker);
+    EXPECT_FALSE(launched.empty()) << "dbus-send autolaunched no bus here";
+    for (pid_t pid : launched)
+        kill(pid, SIGTERM);
 }
 
 TEST_F(X11Test, AResizedWindowIsFilledAtItsNewSize) {
