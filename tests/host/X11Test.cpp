@@ -428,6 +428,31 @@ TEST_F(X11Test, AWindowInASessionWithoutABusLaunchesNoBusDaemon) {
         kill(pid, SIGTERM);
 }
 
+// The dialog is a program of its own: --config becomes it (with the resource folder it found),
+// and the screensaver itself never maps GTK.
+TEST_F(X11Test, ConfigRunsTheDialogProgramAndAWindowMapsNoGtk) {
+    auto dialog = Start({"--config"});
+    EXPECT_NE(FindWindow("Tinselgrove Settings", 10.0), 0u) << dialog->Stderr();
+    const std::string proc = "/proc/" + std::to_string(dialog->pid());
+    char exe[4096] = {};
+    ASSERT_GT(readlink((proc + "/exe").c_str(), exe, sizeof exe - 1), 0);
+    EXPECT_EQ(std::string(exe).substr(std::string(exe).rfind('/') + 1), "tinselgrove-config");
+    std::vector<unsigned char> cmd = ReadBytes(proc + "/cmdline");
+    std::replace(cmd.begin(), cmd.end(), '\0', ' ');
+    EXPECT_NE(std::string(cmd.begin(), cmd.end()).find("--data " TG_BAKED_DATA_DIR),
+              std::string::npos);
+    dialog->Signal(SIGTERM);
+    EXPECT_TRUE(dialog->Wait(5.0));
+
+    auto c = Start({"--window", "160x120"});
+    ASSERT_NE(FindWindow("Tinselgrove", 10.0), 0u) << c->Stderr();
+    const std::string maps = ReadText("/proc/" + std::to_string(c->pid()) + "/maps");
+    EXPECT_NE(maps.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(maps.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(maps.find("libgdk-3"), std::string::npos);
+    TerminateAndTime(*c);
+}
+
 TEST_F(X11Test, AResizedWindowIsFilledAtItsNewSize) {
     auto c = Start({"--window", "200x150"});
     const Window w = FindWindow("Tinselgrove", 10.0);
