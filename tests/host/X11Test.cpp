@@ -269,7 +269,9 @@ TEST_F(X11Test, ThePreviewPanesCommandDrawsIntoASmallWindowAndLeavesTheKeyFileAl
     const Window win = MakeClientWindow(200, 150, 420, 300);
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", win);
-    auto c = Start({"--root", "--window-id", id, "--main-display-only"});
+    // A fixed seed: the first view then always has sky at the top (with the wall clock's seed,
+    // a few starting views put a building there).
+    auto c = Start({"--root", "--window-id", id, "--main-display-only", "--seed", "1"});
     RgbImage img;
     // Drawn although "main display only" is asked for and the pane is off the main output: a
     // preview is always shown.
