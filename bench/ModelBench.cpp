@@ -1,5 +1,6 @@
 // MS3D models: the per-frame skinning step, loading and immediate-mode drawing, for models
 // from sleigh size (about 2000 vertices) up to city size.
+#include "assets/ModelPackage.h"
 #include "host/platform/EglContext.h"
 #include "model/MS3DWriter.h"
 #include "model/MilkshapeModel.h"
@@ -8,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -62,8 +62,7 @@ std::string Bytes(const MS3DModelDesc& d) {
 }
 
 void Load(MS3D* m, const std::string& bytes) {
-    std::istringstream stream(bytes, std::ios::binary);
-    m->LoadFromFStream(&stream);
+    m->LoadFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 // One frame of an animated model, in the world's order.
@@ -94,6 +93,28 @@ void BM_LoadModel(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_LoadModel)->Arg(1000)->Arg(32000);
+
+// The baked city and sky packages as the scene loads them: archive, model and textures built
+// on llvmpipe.
+void BM_LoadPackage(benchmark::State& state, const char* name) {
+    static EglContext context;
+    static bool ready = context.Create(64, 64);
+    if (!ready) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    const std::string path = std::string(TG_BAKED_DATA_DIR) + "/" + name;
+    for (auto _ : state) {
+        MS3D m;
+        Texture* textures = nullptr;
+        int count = 0;
+        if (!LoadModel(path.c_str(), &m, &textures, &count))
+            state.SkipWithError("the package does not load (is the data baked?)");
+        delete[] textures;
+    }
+}
+BENCHMARK_CAPTURE(BM_LoadPackage, city, "c.qpk")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadPackage, sky, "b1.qpk")->Unit(benchmark::kMillisecond);
 
 // Drawing on llvmpipe, finished with glFinish so the rasterising is counted.
 void BM_Render(benchmark::State& state) {

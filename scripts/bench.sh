@@ -86,8 +86,10 @@ start_x() {
         display=$((display + 1))
     done
     # A black root window, and the screen in a file, where first_picture.py watches it.
+    # -noreset: the server would reset when xdpyinfo below disconnects, and refuse a program
+    # that connects during the reset.
     mkdir -p "$work/fb$display"
-    "${prio[@]}" Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp -br \
+    "${prio[@]}" Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp -br -noreset \
         -fbdir "$work/fb$display" >/dev/null 2>&1 &
     xpid=$!
     pids+=("$xpid")

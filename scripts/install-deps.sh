@@ -18,6 +18,7 @@ PACKAGES=(
   libwayland-dev weston desktop-file-utils appstream
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool
   xscreensaver-gl
+  dbus-x11 dbus-bin
 )
 # Only scripts/bench.sh asks for these (--bench): XScreenSaver's GL hacks to compare against
 # (atlantis and sproingies are in -extra) and the tool that times a run.

@@ -37,6 +37,7 @@ apt-get install -y -qq "$DEB" >/dev/null
 [ "$(readlink /usr/libexec/xscreensaver/tinselgrove)" = "../../bin/tinselgrove" ] ||
   fail "the hack is not a link to the program on PATH"
 for f in /usr/share/xscreensaver/config/tinselgrove.xml /usr/share/man/man6/tinselgrove.6x.gz \
+         /usr/libexec/tinselgrove/tinselgrove-config \
          /usr/share/applications/tinselgrove.desktop \
          /usr/share/applications/screensavers/tinselgrove.desktop \
          /usr/share/icons/hicolor/scalable/apps/tinselgrove.svg \

@@ -6,21 +6,38 @@
 #include "assets/ResFile.h"
 #include "assets/TGALoader.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// A model that ran on past the end of its lump took its last fields from other lumps.
-bool StayedInLump(RESFILE& archive, int lump) {
-    const RESLUMP& entry = archive.directory[lump];
-    const std::streamoff end = std::streamoff(entry.offset) + std::streamoff(entry.size);
-    const std::streamoff position = archive.stream.tellg();
-    return position >= 0 && position <= end;
+// Lump `index` read whole in one go, cut at the end of the file: the parsers then work on
+// memory, and an image or model that runs past its lump runs out of bytes and says so.
+std::vector<unsigned char> ReadLump(RESFILE& archive, int index) {
+    std::vector<unsigned char> bytes;
+    if (!archive.SeekLump(index))
+        return bytes;
+    const RESLUMP& entry = archive.directory[index];
+    const uint32_t inFile =
+        entry.offset < archive.fileLength ? archive.fileLength - entry.offset : 0;
+    bytes.resize(std::min(entry.size, inFile));
+    archive.stream.read(reinterpret_cast<char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(archive.stream.gcount(), 0)));
+    return bytes;
 }
 
 bool LoadTGALump(RESFILE& archive, int lump, Texture* texture) {
-    return archive.SeekLump(lump) && LoadTGA2(texture, &archive.stream) &&
+    const std::vector<unsigned char> bytes = ReadLump(archive, lump);
+    return LoadTGAFromMemory(texture, bytes.data(), bytes.size()) &&
            BuildTexture(texture, static_cast<int>(archive.directory[lump].alphaMode));
+}
+
+// The model's bytes go before the textures are read.
+bool LoadModelLump(RESFILE& archive, MS3D* model) {
+    const std::vector<unsigned char> bytes = ReadLump(archive, 0);
+    return model->LoadFromMemory(bytes.data(), bytes.size());
 }
 
 bool LoadJPGLump(RESFILE& archive, int lump, Texture* texture) {
@@ -41,8 +58,7 @@ bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCo
     RESFILE archive; // closes the archive on every return
     if (!archive.Open(path))
         return false;
-    if (!archive.SeekLump(0) || !model->LoadFromFStream(&archive.stream) ||
-        !StayedInLump(archive, 0))
+    if (!archive.SeekLump(0) || !LoadModelLump(archive, model))
         return false;
 
     const uint32_t count = archive.header.lumpCount - 1; // lump 0 exists: SeekLump(0) passed

@@ -12,8 +12,9 @@
 // On an empty model.  Loads the model (not scaled, skeleton not set up) and builds its
 // textures: TGA lumps (type 1) and JPEG lumps (type 3), any other type left empty.  False when
 // `model` is none (nothing touched), the archive or the model does not load, a texture fails
-// (the TGA decoder shows its alert; JPEG failures are silent), or the model reads past the
-// end of its lump.  Materials are not checked against the textures: whoever draws the model
+// (the TGA decoder shows its alert; JPEG failures are silent).  Each lump is parsed from its
+// own bytes: a model or TGA image that would run past the end of its lump ends early (with
+// the decoder's alert).  Materials are not checked against the textures: whoever draws the model
 // with them does that (MS3D::MaterialsFit).
 bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCount);
 

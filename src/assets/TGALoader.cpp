@@ -42,6 +42,21 @@ struct StreamSource {
     }
 };
 
+// The memory family: `size` bytes from the image's first byte, bounds-checked.
+struct MemorySource {
+    const unsigned char* data;
+    size_t size;
+    size_t used = 0;
+    bool Read(void* buffer, size_t count) {
+        if (size - used < count)
+            return false;
+        std::memcpy(buffer, data + used, count);
+        used += count;
+        return true;
+    }
+    uint64_t Remaining() { return size - used; }
+};
+
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -196,6 +211,20 @@ template <class Source> bool DecodeRunLength(Texture* texture, Source& source) {
     return true;
 }
 
+// The 12 template bytes choose the body decoder.
+template <class Source> bool Decode(Texture* texture, Source& source) {
+    if (!source.Read(tgaheader.Header, sizeof tgaheader.Header)) {
+        Fail("Could not read file header");
+        return false;
+    }
+    if (std::memcmp(tgaheader.Header, uTGAcompare, sizeof uTGAcompare) == 0)
+        return DecodeUncompressed(texture, source);
+    if (std::memcmp(tgaheader.Header, cTGAcompare, sizeof cTGAcompare) == 0)
+        return DecodeRunLength(texture, source);
+    Fail("TGA file be type 2 or type 10 ", "Invalid Image");
+    return false;
+}
+
 } // namespace
 
 bool LoadTGA2(Texture* texture, std::ifstream* stream) {
@@ -204,16 +233,12 @@ bool LoadTGA2(Texture* texture, std::ifstream* stream) {
         return false;
     }
     StreamSource source{stream};
-    if (!source.Read(tgaheader.Header, sizeof tgaheader.Header)) {
-        Fail("Could not read file header");
-        return false;
-    }
-    if (std::memcmp(tgaheader.Header, uTGAcompare, sizeof uTGAcompare) == 0)
-        return LoadUncompressedTGA2(texture, stream);
-    if (std::memcmp(tgaheader.Header, cTGAcompare, sizeof cTGAcompare) == 0)
-        return LoadCompressedTGA2(texture, stream);
-    Fail("TGA file be type 2 or type 10 ", "Invalid Image");
-    return false;
+    return Decode(texture, source);
+}
+
+bool LoadTGAFromMemory(Texture* texture, const unsigned char* data, size_t size) {
+    MemorySource source{data, data ? size : 0};
+    return Decode(texture, source);
 }
 
 bool LoadUncompressedTGA2(Texture* texture, std::ifstream* stream) {
@@ -240,17 +265,8 @@ bool LoadTGA(Texture* texture, const char* filename) {
         Fail("Could not open texture file");
         return false;
     }
-    if (std::fread(tgaheader.Header, 1, sizeof tgaheader.Header, file.get()) !=
-        sizeof tgaheader.Header) {
-        Fail("Could not read file header");
-        return false;
-    }
-    if (std::memcmp(tgaheader.Header, uTGAcompare, sizeof uTGAcompare) == 0)
-        return LoadUncompressedTGA(texture, filename, file.release());
-    if (std::memcmp(tgaheader.Header, cTGAcompare, sizeof cTGAcompare) == 0)
-        return LoadCompressedTGA(texture, filename, file.release());
-    Fail("TGA file be type 2 or type 10 ", "Invalid Image");
-    return false;
+    FileSource source{file.get()};
+    return Decode(texture, source);
 }
 
 bool LoadUncompressedTGA(Texture* texture, const char* /*filename*/, FILE* file) {

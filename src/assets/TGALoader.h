@@ -37,6 +37,10 @@ bool LoadTGA2(Texture* texture, std::ifstream* stream);
 bool LoadUncompressedTGA2(Texture* texture, std::ifstream* stream);
 bool LoadCompressedTGA2(Texture* texture, std::ifstream* stream);
 
+// Memory family: `size` bytes from the image's first byte (an archive lump read whole; data
+// after the image is ignored).  The same checks and alerts as the other families.
+bool LoadTGAFromMemory(Texture* texture, const unsigned char* data, size_t size);
+
 // File family: opens `filename` itself and closes it on every exit.
 bool LoadTGA(Texture* texture, const char* filename);
 // Body decoders chosen by LoadTGA; they close `file` before returning.

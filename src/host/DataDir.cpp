@@ -29,6 +29,15 @@ std::string RealPath(const std::string& p) {
     return realpath(p.c_str(), buf) ? std::string(buf) : p;
 }
 
+// The program's own path, symlinks resolved; empty when it cannot be told.
+std::string ProcessPath() {
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
+const char* const kConfigProgram = "tinselgrove-config";
+
 } // namespace
 
 bool IsDataDir(const std::string& path) {
@@ -75,10 +84,22 @@ DataDirChoice FindDataDir(const std::string& fromCommandLine, const char* fromEn
 }
 
 DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine) {
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    const std::string exePath = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
-    return FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), exePath, TG_BUILD_DATA_DIR,
-                       TG_BUILD_EXE_DIR,
+    return FindDataDir(fromCommandLine, std::getenv("TINSELGROVE_DATA"), ProcessPath(),
+                       TG_BUILD_DATA_DIR, TG_BUILD_EXE_DIR,
                        {TG_INSTALLED_DATA_RELATIVE, TG_INSTALLED_HACK_DATA_RELATIVE});
+}
+
+std::vector<std::string>
+ConfigProgramCandidates(const std::string& exePath,
+                        const std::vector<std::string>& installedRelative) {
+    const std::string exeDir = DirName(RealPath(exePath));
+    std::vector<std::string> candidates = {exeDir + "/" + kConfigProgram};
+    for (const std::string& relative : installedRelative)
+        candidates.push_back(WithSlash(exeDir + "/" + relative) + kConfigProgram);
+    return candidates;
+}
+
+std::vector<std::string> ConfigProgramCandidatesForProcess() {
+    return ConfigProgramCandidates(
+        ProcessPath(), {TG_INSTALLED_CONFIG_RELATIVE, TG_INSTALLED_HACK_CONFIG_RELATIVE});
 }

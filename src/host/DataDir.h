@@ -25,3 +25,12 @@ DataDirChoice FindDataDirForProcess(const std::string& fromCommandLine);
 
 // True when the path names an existing folder.
 bool IsDataDir(const std::string& path);
+
+// Where `tinselgrove --config` looks for the dialog program (tinselgrove-config), in order:
+// beside the program (the build tree), then the installed libexec folder, among
+// `installedRelative` (paths from the program's real folder).
+std::vector<std::string> ConfigProgramCandidates(const std::string& exePath,
+                                                 const std::vector<std::string>& installedRelative);
+
+// The same with this process's path and the compiled-in install layout.
+std::vector<std::string> ConfigProgramCandidatesForProcess();

@@ -94,8 +94,15 @@ bool TinselgroveView::BeginTick() {
 }
 
 void TinselgroveView::animateOneFrame() {
+    const bool settingUp = !initialized;
     if (!BeginTick())
         return;
+    // The first picture goes up as soon as the scene is ready, one tick's step in, as a headless
+    // run's first frame; from then on the scene steps by the time that really passed.
+    if (settingUp) {
+        AcceptFrame(kAnimationInterval);
+        return;
+    }
     // A pause above 2 s only renews the stamp; a step of 0.01 s or less carries over.
     const FrameClock::Result r = animtime.Tick(env_.clock->Monotonic());
     if (r.action == FrameClock::Action::Accept)

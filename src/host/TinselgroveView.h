@@ -52,6 +52,8 @@ class TinselgroveView {
 
     void setFrameSize(int width, int height);
     void startAnimation();
+    // One host tick: the tick that sets the scene up also draws its first frame (one tick's
+    // step); later ticks step by the monotonic time since the last accepted frame.
     void animateOneFrame();
     // Headless rendering: runs one tick with exactly this step (set-up first if needed).  With
     // `draw` false the scene advances exactly as it would, but nothing is drawn or presented.

@@ -19,3 +19,8 @@ add_library(tg_config STATIC ${tg_config_dir}/ConfigSheet.cpp ${tg_config_dir}/C
 target_link_libraries(tg_config PUBLIC tg_settings PkgConfig::TG_GTK3 PRIVATE tg_carols)
 # The web-site button opens the installed README, else (from the build tree) the source's.
 target_compile_definitions(tg_config PRIVATE TG_SOURCE_README="${CMAKE_SOURCE_DIR}/README.md")
+
+# The dialog as a program of its own, run by `tinselgrove --config`.
+add_executable(tinselgrove-config ${tg_config_dir}/ConfigMain.cpp)
+target_link_libraries(tinselgrove-config PRIVATE tg_config tg_datadir)
+install(TARGETS tinselgrove-config RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tinselgrove)

@@ -11,10 +11,9 @@ add_library(tg_host STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Register.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DataDir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PngWriter.cpp)
-target_link_libraries(tg_host PUBLIC tg_scene tg_settings tg_misc tg_gl PNG::PNG)
+target_link_libraries(tg_host PUBLIC tg_scene tg_settings tg_misc tg_gl tg_datadir PNG::PNG)
 # Where the program finds its data: the build tree's when run from it, else the share folder
 # relative to the installed program: bin -> share/tinselgrove, or, for a copy (not the
 # symlink) in the hack folder, libexec/xscreensaver -> share/tinselgrove.
@@ -24,11 +23,22 @@ file(RELATIVE_PATH TG_DATA_RELATIVE
 file(RELATIVE_PATH TG_HACK_DATA_RELATIVE
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tinselgrove)
-target_compile_definitions(tg_host PRIVATE
+# The dialog program lives in its own libexec folder (so that the screensaver never loads GTK);
+# `tinselgrove --config` runs it from there, or from beside itself in the build tree.
+set(TG_CONFIG_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/tinselgrove)
+file(RELATIVE_PATH TG_CONFIG_RELATIVE
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TG_CONFIG_LIBEXECDIR})
+file(RELATIVE_PATH TG_HACK_CONFIG_RELATIVE
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+  ${CMAKE_INSTALL_PREFIX}/${TG_CONFIG_LIBEXECDIR})
+add_library(tg_datadir STATIC ${CMAKE_CURRENT_LIST_DIR}/DataDir.cpp)
+target_compile_definitions(tg_datadir PRIVATE
   TG_BUILD_DATA_DIR="${CMAKE_BINARY_DIR}/data"
   TG_BUILD_EXE_DIR="${CMAKE_CURRENT_BINARY_DIR}"
   TG_INSTALLED_DATA_RELATIVE="${TG_DATA_RELATIVE}"
-  TG_INSTALLED_HACK_DATA_RELATIVE="${TG_HACK_DATA_RELATIVE}")
+  TG_INSTALLED_HACK_DATA_RELATIVE="${TG_HACK_DATA_RELATIVE}"
+  TG_INSTALLED_CONFIG_RELATIVE="${TG_CONFIG_RELATIVE}"
+  TG_INSTALLED_HACK_CONFIG_RELATIVE="${TG_HACK_CONFIG_RELATIVE}")
 
 # Sound notes: the hack-description library knows which tunes are installed.
 pkg_check_modules(TG_ALSA REQUIRED IMPORTED_TARGET alsa)
@@ -39,10 +49,8 @@ target_link_libraries(tg_soundnotes PUBLIC tg_carols PRIVATE PkgConfig::TG_ALSA)
 add_executable(tinselgrove ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(tinselgrove PRIVATE tg_host_platform tg_host tg_carols tg_soundnotes)
 target_compile_definitions(tinselgrove PRIVATE TG_VERSION="${PROJECT_VERSION}")
-if(TARGET tg_config)
-  target_link_libraries(tinselgrove PRIVATE tg_config)
-  target_compile_definitions(tinselgrove PRIVATE TG_HAVE_CONFIG_DIALOG)
-endif()
+# --config runs the dialog program: build it along.
+add_dependencies(tinselgrove tinselgrove-config)
 
 # The program goes on PATH; XScreenSaver finds its hacks in its own folder, where a relative
 # symlink points back at it (so the tree can be moved or packaged as it is).

@@ -15,14 +15,13 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
-
-#ifdef TG_HAVE_CONFIG_DIALOG
-#include "host/config/ConfigDialog.h"
-#endif
+#include <unistd.h>
 
 #ifndef TG_VERSION
 #define TG_VERSION "1.0.0"
@@ -30,14 +29,26 @@
 
 namespace {
 
+// The dialog is a program of its own (GTK stays out of the screensaver's memory): this process
+// becomes it.  Returns only when it cannot be run.
 int RunConfig(const std::string& resourceDir) {
-#ifdef TG_HAVE_CONFIG_DIALOG
-    return RunConfigDialog(resourceDir);
-#else
-    (void)resourceDir;
-    std::fprintf(stderr, "tinselgrove: the configuration dialog is not available in this build\n");
+    std::string tried;
+    for (const std::string& path : ConfigProgramCandidatesForProcess()) {
+        if (access(path.c_str(), X_OK) == 0) {
+            if (resourceDir.empty())
+                execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(path.c_str(), path.c_str(), "--data", resourceDir.c_str(),
+                      static_cast<char*>(nullptr));
+            std::fprintf(stderr, "tinselgrove: cannot run the configuration dialog %s: %s\n",
+                         path.c_str(), std::strerror(errno));
+            return 1;
+        }
+        tried += (tried.empty() ? "" : ", ") + path;
+    }
+    std::fprintf(stderr, "tinselgrove: the configuration dialog is not installed (looked for %s)\n",
+                 tried.c_str());
     return 1;
-#endif
 }
 
 // For the start-up benchmark: TINSELGROVE_STARTUP_REPORT holds the launch time (seconds since

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -15,23 +16,23 @@ const char* const kNotValid = "Not a valid MS3D file!";
 const char* const kEndsEarly = "The MS3D file ends early!";
 const char* const kBadIndex = "The MS3D file holds an index out of range!";
 
-// Little-endian reads from a stream; after the first short read every read fails, and the
-// stream is left failed as a short istream::read would leave it.  A model is read in many
-// reads of a few bytes, so they go to the stream buffer directly: the sentry istream::read
-// builds for each was a tenth of the program's start-up.
+// Little-endian reads from a byte span, bounds-checked; after the first short read every read
+// fails.  The whole image is in memory: a field costs a copy, not a call into a stream.
 class Reader {
   public:
-    explicit Reader(std::istream* stream) : stream_(stream), ok_(stream->good()) {}
+    Reader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
     bool Bytes(void* into, size_t count) {
-        if (!ok_)
+        if (!ok_ || size_ - used_ < count) {
+            ok_ = false;
             return false;
-        const std::streamsize want = static_cast<std::streamsize>(count);
-        ok_ = stream_->rdbuf()->sgetn(static_cast<char*>(into), want) == want;
-        if (!ok_)
-            stream_->setstate(std::ios::eofbit | std::ios::failbit);
-        return ok_;
+        }
+        std::memcpy(into, data_ + used_, count);
+        used_ += count;
+        return true;
     }
+    size_t used() const { return used_; }
+    bool ranShort() const { return !ok_; }
     bool U8(uint8_t* v) { return Bytes(v, 1); }
     bool I8(int8_t* v) { return Bytes(v, 1); }
     bool U16(uint16_t* v) {
@@ -78,8 +79,10 @@ class Reader {
     }
 
   private:
-    std::istream* stream_;
-    bool ok_;
+    const unsigned char* data_;
+    size_t size_;
+    size_t used_ = 0;
+    bool ok_ = true;
 };
 
 bool ReadVertices(Reader& in, MS3D* m) {
@@ -201,14 +204,8 @@ bool IndicesValid(const MS3D& m) {
     return true;
 }
 
-} // namespace
-
-bool MS3D::LoadFromFStream(std::istream* stream) {
-    if (!stream) {
-        ERRORCLOSE(kNotValid);
-        return false;
-    }
-    Reader in(stream);
+// Checks and stages everything before the model takes it over: it stays empty on a failure.
+bool Parse(Reader& in, MS3D* model) {
     char magic[10];
     uint32_t version = 0;
     if (!in.Bytes(magic, sizeof magic) || !in.U32(&version) ||
@@ -227,19 +224,51 @@ bool MS3D::LoadFromFStream(std::istream* stream) {
         return false;
     }
 
-    numVertices = staged.numVertices;
-    vertices = std::move(staged.vertices);
-    numTriangles = staged.numTriangles;
-    triangles = std::move(staged.triangles);
-    numGroups = staged.numGroups;
-    groups = std::move(staged.groups);
-    numMaterials = staged.numMaterials;
-    materials = std::move(staged.materials);
-    numJoints = staged.numJoints;
-    joints = std::move(staged.joints);
-    animationFps = staged.animationFps;
-    totalFrames = staged.totalFrames;
+    model->numVertices = staged.numVertices;
+    model->vertices = std::move(staged.vertices);
+    model->numTriangles = staged.numTriangles;
+    model->triangles = std::move(staged.triangles);
+    model->numGroups = staged.numGroups;
+    model->groups = std::move(staged.groups);
+    model->numMaterials = staged.numMaterials;
+    model->materials = std::move(staged.materials);
+    model->numJoints = staged.numJoints;
+    model->joints = std::move(staged.joints);
+    model->animationFps = staged.animationFps;
+    model->totalFrames = staged.totalFrames;
     return true;
+}
+
+} // namespace
+
+bool MS3D::LoadFromMemory(const unsigned char* data, size_t size, size_t* used) {
+    Reader in(data, data ? size : 0);
+    const bool ok = Parse(in, this);
+    if (used)
+        *used = in.used();
+    return ok;
+}
+
+bool MS3D::LoadFromFStream(std::istream* stream) {
+    if (!stream || !stream->good()) {
+        ERRORCLOSE(kNotValid);
+        return false;
+    }
+    // The rest of the stream in one piece, then the stream is put just past what the model
+    // used, and left failed when the model ran past its end, as a short read leaves it.
+    const std::streampos start = stream->tellg();
+    std::string bytes;
+    char chunk[65536];
+    std::streamsize got;
+    while ((got = stream->rdbuf()->sgetn(chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(got));
+    Reader in(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const bool ok = Parse(in, this);
+    if (in.ranShort() || start == std::streampos(-1))
+        stream->setstate(std::ios::eofbit | std::ios::failbit);
+    else
+        stream->seekg(start + static_cast<std::streamoff>(in.used()));
+    return ok;
 }
 
 bool MS3D::Load(const char* path) {

@@ -116,6 +116,9 @@ class MS3D {
     // False (message to ERRORCLOSE, model left empty) for a bad magic or version, data that
     // ends early or broken indices.
     bool LoadFromFStream(std::istream* stream);
+    // The same from `size` bytes in memory (the image may be followed by other data); `used`,
+    // if given, receives how many bytes the model took (on a failure, how far it got).
+    bool LoadFromMemory(const unsigned char* data, size_t size, size_t* used = nullptr);
     // The same for a free-standing file, opened and closed here; false also when the file
     // cannot be opened.
     bool Load(const char* path);

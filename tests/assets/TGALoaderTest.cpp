@@ -192,7 +192,8 @@ TEST_P(TGALoaderTest, RunOfThreeWithTwoLeftWritesNothingPastTheImage) {
                   "Too many pixels read");
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, TGALoaderTest, ::testing::Values(Family::Stream, Family::File),
+INSTANTIATE_TEST_SUITE_P(Families, TGALoaderTest,
+                         ::testing::Values(Family::Stream, Family::File, Family::Memory),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
 TEST(TGALoaderSourceTest, MissingSourcesCannotBeOpened) {

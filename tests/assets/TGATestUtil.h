@@ -1,4 +1,4 @@
-// Small helpers shared by the TGA tests: pixel patterns and loading through either family.
+// Small helpers shared by the TGA tests: pixel patterns and loading through any family.
 #pragma once
 
 #include "assets/TGALoader.h"
@@ -49,14 +49,16 @@ inline Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-enum class Family { Stream, File };
+enum class Family { Stream, File, Memory };
 
 inline const char* Name(Family family) {
-    return family == Family::Stream ? "stream" : "file";
+    return family == Family::Stream ? "stream" : family == Family::File ? "file" : "memory";
 }
 
 // Loads `bytes` as a free-standing file through the chosen decoder family.
 inline bool Load(Family family, const tgtest::TempDir& dir, const Bytes& bytes, Texture* texture) {
+    if (family == Family::Memory)
+        return LoadTGAFromMemory(texture, bytes.data(), bytes.size());
     dir.Write("t.tga", bytes);
     if (family == Family::File)
         return LoadTGA(texture, dir.File("t.tga").c_str());

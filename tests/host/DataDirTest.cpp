@@ -73,4 +73,17 @@ TEST_F(DataDirTest, BuildTreeWithoutDataFallsBackToTheShareFolderAndListsBoth) {
     EXPECT_EQ(c.dir, c.tried[1]);
 }
 
+TEST_F(DataDirTest, TheDialogProgramIsLookedForBesideTheProgramThenInItsLibexecFolder) {
+    const std::vector<std::string> relative = {"../libexec/tinselgrove", "../tinselgrove"};
+    const std::vector<std::string> build =
+        ConfigProgramCandidates(dir.File("build/src/host/tinselgrove"), relative);
+    ASSERT_EQ(build.size(), 3u);
+    EXPECT_EQ(build[0], dir.File("build/src/host/tinselgrove-config"));
+    const std::vector<std::string> installed =
+        ConfigProgramCandidates(dir.File("prefix/bin/tinselgrove"), relative);
+    ASSERT_EQ(installed.size(), 3u);
+    EXPECT_EQ(installed[1], dir.File("prefix/bin") + "/../libexec/tinselgrove/tinselgrove-config");
+    EXPECT_EQ(installed[2], dir.File("prefix/bin") + "/../tinselgrove/tinselgrove-config");
+}
+
 } // namespace

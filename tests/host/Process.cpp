@@ -47,10 +47,12 @@ Child::Child(const std::vector<std::string>& argv, const std::vector<std::string
     for (char** e = environ; *e; ++e)
         envCopy.emplace_back(*e);
     for (const std::string& e : env) {
-        const std::string name = e.substr(0, e.find('=') + 1);
+        const bool unset = e.find('=') == std::string::npos;
+        const std::string name = unset ? e + "=" : e.substr(0, e.find('=') + 1);
         for (auto it = envCopy.begin(); it != envCopy.end();)
             it = it->rfind(name, 0) == 0 ? envCopy.erase(it) : it + 1;
-        envCopy.push_back(e);
+        if (!unset)
+            envCopy.push_back(e);
     }
     std::vector<char*> args, envp;
     for (const std::string& a : argv)

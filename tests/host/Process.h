@@ -11,8 +11,9 @@ namespace tgtest {
 
 class Child {
   public:
-    // Starts `argv[0]` with the current environment plus `env` ("NAME=value"); output goes to
-    // files in `outputDir`.  started() is false when it could not be started.
+    // Starts `argv[0]` with the current environment plus `env` ("NAME=value"; a bare "NAME"
+    // removes that variable); output goes to files in `outputDir`.  started() is false when it
+    // could not be started.
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
           const std::string& outputDir);
     ~Child(); // kills a child still running

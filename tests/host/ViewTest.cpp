@@ -50,13 +50,13 @@ TEST_F(ViewTest, TwoDisplaysBothDrawButOnlyTheMainOnePlaysMusicAndSound) {
     for (int i = 0; i < 5; ++i)
         Tick(TinselgroveView::kAnimationInterval, main, second);
 
-    EXPECT_EQ(main.scene.draws, 5);
-    EXPECT_EQ(second.scene.draws, 5);
+    EXPECT_EQ(main.scene.draws, 6); // the set-up tick draws too
+    EXPECT_EQ(second.scene.draws, 6);
     EXPECT_TRUE(main.view->settings().PLAYMUSIC);
     EXPECT_TRUE(main.view->settings().WANTSOUND);
     EXPECT_FALSE(second.view->settings().PLAYMUSIC);
     EXPECT_FALSE(second.view->settings().WANTSOUND);
-    EXPECT_EQ(main.music.steps.size(), 5u);
+    EXPECT_EQ(main.music.steps.size(), 6u);
     EXPECT_TRUE(second.music.steps.empty());
 }
 
@@ -80,7 +80,7 @@ TEST_F(ViewTest, MainMonitorOnlyLeavesTheSecondDisplayBlackAndStopped) {
     EXPECT_EQ(second.scenesMade, 0);
     EXPECT_EQ(second.surface.presents, presentsAfterStart);
     EXPECT_TRUE(main.view->ThisScreenIsOn);
-    EXPECT_EQ(main.scene.draws, 3);
+    EXPECT_EQ(main.scene.draws, 4);
 }
 
 TEST_F(ViewTest, ResizeBetweenFramesRerunsGlInitAndSetSizeButNotSetup) {
@@ -119,25 +119,29 @@ TEST_F(ViewTest, PreviewNeverPlaysMusicAndSetsUpAsPreview) {
     for (int i = 0; i < 4; ++i)
         Tick(0.03, r);
     EXPECT_TRUE(r.scene.lastPreview);
-    EXPECT_EQ(r.scene.draws, 4);
+    EXPECT_EQ(r.scene.draws, 5);
     EXPECT_TRUE(r.music.steps.empty());
 }
 
-TEST_F(ViewTest, FirstAcceptedFrameComesMoreThanTenMillisecondsAfterSetup) {
+TEST_F(ViewTest, SetupTickDrawsAtOnceThenFramesStepByTheTimeSinceSetup) {
     ViewRig r;
     r.Make(clock, ViewPreferences{}, true);
     r.view->startAnimation();
-    Tick(0.0, r); // set-up tick: stamps the clock, steps nothing
+    const int presents = r.surface.presents;
+    Tick(0.0, r); // set-up tick: stamps the clock and draws one tick's step
     EXPECT_EQ(r.scene.setups, 1);
     EXPECT_EQ(r.scene.setupWidth, kGLWidth);
     EXPECT_EQ(r.scene.setupDir, "/nowhere/data");
-    EXPECT_TRUE(r.scene.updates.empty());
-    Tick(0.004, r);
-    Tick(0.004, r);
-    EXPECT_TRUE(r.scene.updates.empty()); // 0.008 s: carried over
-    Tick(0.004, r);
     ASSERT_EQ(r.scene.updates.size(), 1u);
-    EXPECT_NEAR(r.scene.updates[0], 0.012, 1e-9);
+    EXPECT_EQ(r.scene.updates[0], TinselgroveView::kAnimationInterval);
+    EXPECT_EQ(r.scene.draws, 1);
+    EXPECT_EQ(r.surface.presents, presents + 1);
+    Tick(0.004, r);
+    Tick(0.004, r);
+    EXPECT_EQ(r.scene.updates.size(), 1u); // 0.008 s: carried over
+    Tick(0.004, r);
+    ASSERT_EQ(r.scene.updates.size(), 2u);
+    EXPECT_NEAR(r.scene.updates[1], 0.012, 1e-9);
 }
 
 struct StepCase {
@@ -152,14 +156,14 @@ TEST_P(FrameClockTest, StepIsAcceptedOnlyBetweenTenMillisecondsAndTwoSeconds) {
     ViewRig r;
     r.Make(clock, ViewPreferences{}, true);
     r.view->startAnimation();
-    Tick(0.0, r);
+    Tick(0.0, r); // draws the first frame
     const int presents = r.surface.presents;
     Tick(c.gap, r);
-    EXPECT_EQ(r.scene.updates.size(), c.accepted ? 1u : 0u) << "gap " << c.gap;
-    EXPECT_EQ(r.scene.draws, c.accepted ? 1 : 0);
+    EXPECT_EQ(r.scene.updates.size(), c.accepted ? 2u : 1u) << "gap " << c.gap;
+    EXPECT_EQ(r.scene.draws, c.accepted ? 2 : 1);
     EXPECT_EQ(r.surface.presents, presents + (c.accepted ? 1 : 0));
     if (c.accepted) {
-        EXPECT_NEAR(r.scene.updates[0], c.gap, 1e-9);
+        EXPECT_NEAR(r.scene.updates[1], c.gap, 1e-9);
     }
     // After a long pause the stamp moved: the next ordinary tick is an ordinary step.
     Tick(0.03, r);
@@ -183,9 +187,9 @@ TEST_F(ViewTest, WallClockChangeNeitherFreezesNorJumpsTheScene) {
     Tick(0.03, r);
     clock.wall += 86400.0; // and forward a day
     Tick(0.03, r);
-    ASSERT_EQ(r.scene.updates.size(), 2u);
-    EXPECT_NEAR(r.scene.updates[0], 0.03, 1e-9);
+    ASSERT_EQ(r.scene.updates.size(), 3u);
     EXPECT_NEAR(r.scene.updates[1], 0.03, 1e-9);
+    EXPECT_NEAR(r.scene.updates[2], 0.03, 1e-9);
 }
 
 TEST_F(ViewTest, SetupSeedsTheRandomGeneratorWithWallClockSeconds) {
@@ -254,7 +258,7 @@ TEST_F(ViewTest, StopReleasesMusicAndDestructionCleansUpTheSceneOnce) {
     EXPECT_EQ(r.music.releases, 1);
     EXPECT_FALSE(r.view->isAnimating());
     Tick(0.03, r); // the host no longer ticks a stopped view; a stray tick does nothing
-    EXPECT_EQ(r.scene.draws, 1);
+    EXPECT_EQ(r.scene.draws, 2);
     EXPECT_EQ(r.scene.cleanups, 0); // the scene stays in memory until destruction
     r.view.reset();
     EXPECT_EQ(r.scene.cleanups, 1);

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -267,7 +269,9 @@ TEST_F(X11Test, ThePreviewPanesCommandDrawsIntoASmallWindowAndLeavesTheKeyFileAl
     const Window win = MakeClientWindow(200, 150, 420, 300);
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", win);
-    auto c = Start({"--root", "--window-id", id, "--main-display-only"});
+    // A fixed seed: the first view then always has sky at the top (with the wall clock's seed,
+    // a few starting views put a building there).
+    auto c = Start({"--root", "--window-id", id, "--main-display-only", "--seed", "1"});
     RgbImage img;
     // Drawn although "main display only" is asked for and the pane is off the main output: a
     // preview is always shown.
@@ -372,6 +376,83 @@ TEST_F(X11Test, WindowedShowsTheSceneAndEndsPromptlyOnSigterm) {
         EXPECT_NEAR(img.rgb[0], 26, 1); // the cleared screen
     }
     EXPECT_LT(TerminateAndTime(*c), 1.0);
+}
+
+// Processes whose environment holds `marker` (a variable only one test sets) and whose name
+// starts with "dbus-": what a session-bus autolaunch started on behalf of that test's child.
+std::vector<pid_t> BusProcessesMarked(const std::string& marker) {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent* e = readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0)
+            continue;
+        const std::string base = std::string("/proc/") + e->d_name;
+        const std::string name = ReadText(base + "/comm");
+        const std::vector<unsigned char> env = ReadBytes(base + "/environ");
+        const std::string text(env.begin(), env.end());
+        if (name.rfind("dbus-", 0) == 0 && text.find(marker) != std::string::npos)
+            found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+}
+
+TEST_F(X11Test, AWindowInASessionWithoutABusLaunchesNoBusDaemon) {
+    mkdir(dir.File("runtime").c_str(), 0700); // a runtime folder with no bus socket
+    const std::string marker = "TG_BUS_MARKER=" + std::to_string(getpid()) + "-no-bus";
+    const std::vector<std::string> noBus = {"DBUS_SESSION_BUS_ADDRESS",
+                                            "XDG_RUNTIME_DIR=" + dir.File("runtime"), marker};
+    auto c = Start({"--window", "160x120"}, noBus);
+    const Window w = FindWindow("Tinselgrove", 10.0);
+    ASSERT_NE(w, 0u) << c->Stderr();
+    RgbImage img;
+    EXPECT_TRUE(WaitForScene(w, SceneColours(), 10.0, img)) << c->Stderr();
+    EXPECT_TRUE(BusProcessesMarked(marker).empty());
+    TerminateAndTime(*c);
+    const std::vector<pid_t> strays = BusProcessesMarked(marker);
+    EXPECT_TRUE(strays.empty());
+    for (pid_t pid : strays)
+        kill(pid, SIGTERM);
+
+    // The same environment does autolaunch a bus for a plain D-Bus client: the check above
+    // can see one.
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), noBus.begin(), noBus.end());
+    RunProgram({"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus",
+                "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"},
+               env, dir.path(), nullptr, 10);
+    const std::vector<pid_t> launched = BusProcessesMarked(marker);
+    EXPECT_FALSE(launched.empty()) << "dbus-send autolaunched no bus here";
+    for (pid_t pid : launched)
+        kill(pid, SIGTERM);
+}
+
+// The dialog is a program of its own: --config becomes it (with the resource folder it found),
+// and the screensaver itself never maps GTK.
+TEST_F(X11Test, ConfigRunsTheDialogProgramAndAWindowMapsNoGtk) {
+    auto dialog = Start({"--config"});
+    EXPECT_NE(FindWindow("Tinselgrove Settings", 10.0), 0u) << dialog->Stderr();
+    const std::string proc = "/proc/" + std::to_string(dialog->pid());
+    char exe[4096] = {};
+    ASSERT_GT(readlink((proc + "/exe").c_str(), exe, sizeof exe - 1), 0);
+    EXPECT_EQ(std::string(exe).substr(std::string(exe).rfind('/') + 1), "tinselgrove-config");
+    std::vector<unsigned char> cmd = ReadBytes(proc + "/cmdline");
+    std::replace(cmd.begin(), cmd.end(), '\0', ' ');
+    EXPECT_NE(std::string(cmd.begin(), cmd.end()).find("--data " TG_BAKED_DATA_DIR),
+              std::string::npos);
+    dialog->Signal(SIGTERM);
+    EXPECT_TRUE(dialog->Wait(5.0));
+
+    auto c = Start({"--window", "160x120"});
+    ASSERT_NE(FindWindow("Tinselgrove", 10.0), 0u) << c->Stderr();
+    const std::string maps = ReadText("/proc/" + std::to_string(c->pid()) + "/maps");
+    EXPECT_NE(maps.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(maps.find("libgtk-3"), std::string::npos);
+    EXPECT_EQ(maps.find("libgdk-3"), std::string::npos);
+    TerminateAndTime(*c);
 }
 
 TEST_F(X11Test, AResizedWindowIsFilledAtItsNewSize) {

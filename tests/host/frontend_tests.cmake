@@ -12,6 +12,8 @@ set_tests_properties(frontend_wayland PROPERTIES LABELS frontend TIMEOUT 180)
 
 tg_add_test(NAME host_wayland_seat_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaylandSeatTest.cpp
             LIBS tg_host_platform)
+tg_add_test(NAME host_session_bus_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionBusTest.cpp
+            LIBS tg_host_platform)
 
 add_test(NAME frontend_two_monitors
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/frontends/two-monitors.sh

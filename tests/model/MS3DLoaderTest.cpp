@@ -80,6 +80,13 @@ TEST(MS3DLoad, StreamIsLeftJustPastTheLastJoint) {
     MS3D m;
     ASSERT_TRUE(m.LoadFromFStream(&stream));
     EXPECT_EQ(stream.get(), 0xAB);
+
+    // A model cut short leaves the stream failed, as a short read does.
+    bytes.resize(bytes.size() - 2);
+    std::istringstream shortStream(ToString(bytes), std::ios::binary);
+    MS3D cut;
+    EXPECT_FALSE(cut.LoadFromFStream(&shortStream));
+    EXPECT_TRUE(shortStream.fail());
 }
 
 TEST(MS3DLoad, RejectsBadHeaders) {

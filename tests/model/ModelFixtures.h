@@ -19,10 +19,9 @@ inline std::string ToString(const std::vector<unsigned char>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Loads `bytes` as a free-standing MS3D image from memory.
+// Loads `bytes` as a free-standing MS3D image from memory, as packages are loaded.
 inline bool LoadBytes(MS3D* model, const std::vector<unsigned char>& bytes) {
-    std::istringstream stream(ToString(bytes), std::ios::binary);
-    return model->LoadFromFStream(&stream);
+    return model->LoadFromMemory(bytes.data(), bytes.size());
 }
 
 inline std::vector<unsigned char> Encode(const MS3DModelDesc& desc) {

@@ -282,3 +282,22 @@ TEST_F(Packages, TexturePackageFailures) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(messages.messages().size(), 1u);
 }
+
+// Lump 0's directory size one byte short of its image: the image's last byte belongs to the
+// next lump, and the decoder, which sees only its own lump, says the data ends.
+TEST_F(Packages, ImageMustEndInsideItsLump) {
+    ResWriter archive;
+    archive.AddLump(GreyTGA(40), kResLumpTGA, 0);
+    archive.AddLump(GreyTGA(50), kResLumpTGA, 0);
+    std::vector<unsigned char> bytes = archive.Build();
+    const size_t directory = bytes[20] | bytes[21] << 8 | bytes[22] << 16 | size_t(bytes[23]) << 24;
+    ASSERT_NE(bytes[directory], 0);
+    bytes[directory] -= 1; // size of lump 0: 18 + 4 * 4 * 3 bytes
+    const std::string path = dir.File("short.trinketry");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    EXPECT_FALSE(LoadTexturesFromDataFile(path.c_str(), &textures, &count));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "Could not read image data");
+}

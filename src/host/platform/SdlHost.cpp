@@ -3,6 +3,7 @@
 #include "host/platform/Backends.h"
 #include "host/platform/GlxProbe.h"
 #include "host/platform/ScreenGamma.h"
+#include "host/platform/SessionBus.h"
 #include "host/platform/WaylandSeat.h"
 
 #include "diag/Diag.h"
@@ -36,6 +37,7 @@ struct SdlVideo {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         // One full-screen window per display: creating the next must not minimise the last.
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        KeepSessionBusFromAutolaunching();
         ok = SDL_Init(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The menu entry, mate-screensaver's entry and the AppStream metainfo, as installed: each passes
-# its validator, the screensaver entry names the installed hack, and every screenshot the
-# metainfo lists is one of the pictures in docs/.
+# its validator, the screensaver entry names the installed hack, the menu entry's command finds
+# the installed dialog program, and every screenshot the metainfo lists is one of the pictures
+# in docs/.
 # usage: desktop-files.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 CMAKE=$1 BUILD=$2 SRC=$3
@@ -19,6 +20,13 @@ grep -qx "Exec=/.*/libexec/xscreensaver/tinselgrove --root" \
   "$share/applications/screensavers/tinselgrove.desktop" || fail "the entry does not name the hack"
 grep -qx "Exec=tinselgrove --config" "$share/applications/tinselgrove.desktop" ||
   fail "the menu entry does not open the settings dialog"
+# The installed program finds the installed dialog program (with no display, the dialog says so).
+[ -x "$WORK/usr/libexec/tinselgrove/tinselgrove-config" ] || fail "no dialog program in libexec"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$WORK/usr/bin/tinselgrove" --config 2> "$WORK/config.err" ||
+  status=$?
+[ "$status" -eq 1 ] && grep -q "cannot open a display for the settings dialog" "$WORK/config.err" ||
+  fail "the installed --config did not run the dialog program: $(cat "$WORK/config.err")"
 meta=$(ls "$share"/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$meta"
 grep -q "<launchable type=\"desktop-id\">tinselgrove.desktop</launchable>" "$meta" ||
