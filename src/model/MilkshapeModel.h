@@ -1,5 +1,6 @@
 // A MilkShape 3D model (binary MS3D, versions 3 and 4): its geometry as read, its skeleton
-// with keyframed animation (rigid skinning, one joint per vertex) and immediate-mode drawing.
+// with keyframed animation (rigid skinning, one joint per vertex) and drawing, immediate or
+// from vertex arrays.
 //
 // Conventions:
 // - Counts are u16 as in the file.  Every array is owned by the model (unique_ptr) and is
@@ -145,7 +146,8 @@ class MS3D {
     // frame * 1000 / animationFps, in milliseconds.
     float Frame(int frame) const;
 
-    // ---- Drawing (OpenGL context current; no state is enabled or disabled) ----
+    // ---- Drawing (OpenGL context current; no state is enabled or disabled, except the
+    //      client arrays that drawing from arrays enables and disables again) ----
     // Every group in index order, one GL_TRIANGLES primitive each.
     void Render();
     // As Render, binding texture materialIndex (texture 0 of OpenGL for -1) before each
@@ -157,6 +159,13 @@ class MS3D {
     void DrawGroup(int group, Texture* textures);
     // True when every group's material is -1 (none) or names one of `textureCount` textures.
     bool MaterialsFit(int textureCount) const;
+    // For a model drawn several times per pose: keeps one position, normal and texture
+    // coordinate per triangle corner, group after group, refilled by every UpdatePoints, and
+    // draws from them (one glDrawArrays per group) while they hold the current pose; between
+    // RevertPoints (or Scale) and the next UpdatePoints drawing is immediate again.  The
+    // pictures are the same either way.  Call once after InitialSetup; false when memory runs
+    // out (drawing then stays immediate).
+    bool UseDrawArrays();
 
     // ---- Data (as read; see the header comment for the invariants) ----
     uint16_t numVertices = 0;
@@ -184,8 +193,22 @@ class MS3D {
     float blendFactor = 0; // 0 to 1
 
   private:
+    // One triangle corner as the arrays hold it.
+    struct DrawVertex {
+        float s, t;
+        float nx, ny, nz;
+        float x, y, z;
+    };
+    std::unique_ptr<DrawVertex[]> drawVertices;  // every group's corners, group by group
+    std::unique_ptr<int32_t[]> groupFirstCorner; // index of each group's first corner
+    bool drawArraysCurrent = false;              // drawVertices hold the current pose
+
+    // Copies the current corners into drawVertices (when kept) and marks them current.
+    void FillDrawArrays();
     // One valid group's triangles as one GL_TRIANGLES primitive.
     void DrawGroupGeometry(int group);
+    // The same from drawVertices.
+    void DrawGroupArrays(int group);
     // Binds the group's material texture, or none for material -1.
     void BindGroupTexture(int group, Texture* textures);
     // Animate while easing into a new range; the clock stands.

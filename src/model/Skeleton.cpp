@@ -44,6 +44,7 @@ void MS3D::Scale(float factor) {
         p.y *= factor;
         p.z *= factor;
     }
+    drawArraysCurrent = false;
     for (int i = 0; i < numJoints; ++i) {
         MS3D_JOINT& j = joints[i];
         j.position.x *= factor;
@@ -114,19 +115,23 @@ void MS3D::UpdateSkeleton() {
 }
 
 void MS3D::UpdatePoints() {
-    if (!skeleton)
+    if (!skeleton) {
+        FillDrawArrays();
         return;
+    }
     SkinInPlace(
         *this,
         [](const MATRIX& J, VECTOR3D p) {
             return MatrixTranslatePoint(J, MatrixRotatePoint(J, p));
         },
         [](const MATRIX& J, VECTOR3D n) { return MatrixRotatePoint(J, n); });
+    FillDrawArrays();
 }
 
 void MS3D::RevertPoints() {
     if (!skeleton)
         return;
+    drawArraysCurrent = false;
     SkinInPlace(
         *this,
         [](const MATRIX& J, VECTOR3D p) {
