@@ -4,6 +4,7 @@
 
 #include "maths/NiftyMaths.h"
 #include "world/CityBlocks.h"
+#include "world/SceneryChunks.h"
 
 #include <cstdint>
 
@@ -44,7 +45,7 @@ class ONECITY {
 
     MS3D* model = nullptr;             // the city model
     CityBlocks blocks;                 // the buildings, drawn by visible blocks nearest first
-    unsigned int cityList = 0;         // display list of the other opaque groups
+    SceneryChunks scenery;             // the other opaque groups, drawn by visible chunks
     unsigned int glowList = 0;         // display list of its blended pass (the last group)
     Texture* textures = nullptr;       // the city package's textures, material order
     int32_t textureCount = 0;          // entries of textures

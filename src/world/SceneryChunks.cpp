@@ -1,0 +1,177 @@
+// The buffer and range entry points are those of OpenGL 1.5.
+#define GL_GLEXT_PROTOTYPES 1
+#include "world/SceneryChunks.h"
+
+#include "assets/Texture.h"
+#include "model/MilkshapeModel.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+// One corner as immediate drawing passes it.
+struct Corner {
+    float s, t;
+    float nx, ny, nz;
+    float x, y, z;
+};
+
+// Added to every chunk's radius: more than the rounding of plane distances anywhere in the
+// city, so that a chunk is left out only when none of it can reach the view volume.
+constexpr float kRadiusMargin = 1.0f;
+
+struct Bounds {
+    VECTOR3D lo{1e30f, 1e30f, 1e30f};
+    VECTOR3D hi{-1e30f, -1e30f, -1e30f};
+    bool empty() const { return lo.x > hi.x; }
+    void Add(VECTOR3D p) {
+        lo = VECTOR3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = VECTOR3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    void Add(const Bounds& b) {
+        Add(b.lo);
+        Add(b.hi);
+    }
+    bool Within(float span) const { return hi.x - lo.x <= span && hi.z - lo.z <= span; }
+};
+
+} // namespace
+
+void SceneryChunks::Build(const MS3D& model, const std::vector<bool>& include,
+                          const Texture* textures, int textureCount) {
+    Release();
+    std::vector<Corner> corners;
+    Bounds bounds; // of the open chunk
+    int32_t chunkFirst = 0;
+    auto closeChunk = [&] {
+        const int32_t end = static_cast<int32_t>(corners.size());
+        if (end == chunkFirst)
+            return;
+        Chunk c;
+        c.first = chunkFirst;
+        c.count = end - chunkFirst;
+        const VECTOR3D& lo = bounds.lo;
+        const VECTOR3D& hi = bounds.hi;
+        c.centre = VECTOR3D((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
+        const float hx = (hi.x - lo.x) * 0.5f, hy = (hi.y - lo.y) * 0.5f, hz = (hi.z - lo.z) * 0.5f;
+        c.radius = std::sqrt(hx * hx + hy * hy + hz * hz) + kRadiusMargin;
+        chunks_.push_back(c);
+        chunkFirst = end;
+        bounds = Bounds();
+    };
+
+    const int groupCount = std::min<int>(model.numGroups, static_cast<int>(include.size()));
+    for (int material = 0; material < model.numMaterials; ++material) {
+        Pass pass;
+        pass.texture = material < textureCount ? textures[material].textureId : 0;
+        pass.firstChunk = static_cast<int32_t>(chunks_.size());
+        for (int g = 0; g < groupCount; ++g) {
+            const MS3D_GROUP& group = model.groups[g];
+            if (!include[g] || group.materialIndex != material)
+                continue;
+            for (int i = 0; i < group.numTriangles; ++i) {
+                const MS3D_TRIANGLE& tri = model.triangles[group.triangleIndices[i]];
+                Bounds own;
+                for (const uint16_t vi : tri.vertexIndices)
+                    own.Add(model.vertices[vi].position);
+                Bounds joined = bounds;
+                joined.Add(own);
+                if (!bounds.empty() && !joined.Within(kChunkSpan))
+                    closeChunk();
+                bounds.Add(own);
+                for (int c = 0; c < 3; ++c) {
+                    const VECTOR3D& n = tri.normals[c];
+                    const VECTOR3D& p = model.vertices[tri.vertexIndices[c]].position;
+                    // The file's t runs down from the top, as in immediate drawing.
+                    corners.push_back({tri.s[c], 1.0f - tri.t[c], n.x, n.y, n.z, p.x, p.y, p.z});
+                }
+            }
+        }
+        closeChunk();
+        pass.endChunk = static_cast<int32_t>(chunks_.size());
+        if (pass.endChunk > pass.firstChunk)
+            passes_.push_back(pass);
+    }
+    if (corners.empty())
+        return;
+
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)),
+                 corners.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    firsts_.assign(chunks_.size(), 0);
+    counts_.assign(chunks_.size(), 0);
+}
+
+int SceneryChunks::Draw() {
+    if (buffer_ == 0)
+        return 0;
+    frustum_.ExtractFrustum();
+    int met = 0;
+    bool arraysSet = false;
+    for (const Pass& pass : passes_) {
+        // Ranges of the chunks to draw, in order; a short hidden stretch between two of them
+        // is drawn too (it gives no pixel either way).
+        int ranges = 0;
+        int32_t hiddenSince = -1; // corner where the current hidden stretch began
+        for (int32_t i = pass.firstChunk; i < pass.endChunk; ++i) {
+            const Chunk& c = chunks_[i];
+            if (!(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f)) {
+                if (hiddenSince < 0)
+                    hiddenSince = c.first;
+                continue;
+            }
+            ++met;
+            const bool bridge =
+                ranges > 0 && hiddenSince >= 0 && c.first - hiddenSince <= kGapCorners;
+            if (ranges > 0 && (hiddenSince < 0 || bridge)) {
+                counts_[ranges - 1] = c.first + c.count - firsts_[ranges - 1];
+            } else {
+                firsts_[ranges] = c.first;
+                counts_[ranges] = c.count;
+                ++ranges;
+            }
+            hiddenSince = -1;
+        }
+        if (ranges == 0)
+            continue;
+        if (!arraysSet) {
+            arraysSet = true;
+            glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            const GLsizei stride = sizeof(Corner);
+            glVertexPointer(3, GL_FLOAT, stride,
+                            reinterpret_cast<const void*>(offsetof(Corner, x)));
+            glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(Corner, nx)));
+            glTexCoordPointer(2, GL_FLOAT, stride,
+                              reinterpret_cast<const void*>(offsetof(Corner, s)));
+        }
+        glBindTexture(GL_TEXTURE_2D, pass.texture);
+        glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), ranges);
+    }
+    if (arraysSet) {
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    return met;
+}
+
+void SceneryChunks::Release() {
+    if (buffer_ != 0)
+        glDeleteBuffers(1, &buffer_);
+    buffer_ = 0;
+    chunks_.clear();
+    passes_.clear();
+    firsts_.clear();
+    counts_.clear();
+}
