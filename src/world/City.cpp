@@ -1,4 +1,4 @@
-// The city: loading, building boxes and the display lists of the city and the night sky.
+// The city: loading, building boxes, the city's blocks and chunks and the night sky's list.
 #include "world/City.h"
 
 #include "assets/ModelPackage.h"
@@ -86,16 +86,9 @@ bool ONECITY::Setup(SETTINGS* settings) {
     }
     blocks.Build(*model, building, textures, count);
     scenery.Build(*model, scene, textures, count);
-    // The blended pass has its own list so that Draw can put the sky between the two.
-    glowList = glGenLists(1);
-    glNewList(glowList, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    model->DrawGroup(model->numGroups - 1);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEndList();
+    // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
+    // the blending depends on.
+    glow.BuildGroup(*model, model->numGroups - 1);
 
     skyTextures = nullptr;
     skyList = 0;
@@ -136,7 +129,12 @@ void ONECITY::Draw(int bgType) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDepthMask(GL_TRUE);
     }
-    glCallList(glowList);
+    glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glow.Draw();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void ONECITY::Cleanup() {
@@ -148,7 +146,6 @@ void ONECITY::Cleanup() {
     world::DeleteArrayAndClear(skyTextures);
     blocks.Release();
     scenery.Release();
-    glDeleteLists(glowList, 1);
-    glowList = 0;
+    glow.Release();
     glDeleteLists(skyList, 1);
 }

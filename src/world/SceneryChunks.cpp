@@ -12,14 +12,14 @@
 #include <cmath>
 #include <cstddef>
 
-namespace {
-
 // One corner as immediate drawing passes it.
-struct Corner {
+struct SceneryChunks::Corner {
     float s, t;
     float nx, ny, nz;
     float x, y, z;
 };
+
+namespace {
 
 // Added to every chunk's radius: more than the rounding of plane distances anywhere in the
 // city, so that a chunk is left out only when none of it can reach the view volume.
@@ -42,12 +42,14 @@ struct Bounds {
 
 } // namespace
 
-void SceneryChunks::Build(const MS3D& model, const std::vector<bool>& include,
-                          const Texture* textures, int textureCount) {
-    Release();
-    std::vector<Corner> corners;
+void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, unsigned texture,
+                            bool bind, std::vector<Corner>& corners) {
+    Pass pass;
+    pass.texture = texture;
+    pass.bind = bind;
+    pass.firstChunk = static_cast<int32_t>(chunks_.size());
     Bounds bounds; // of the open chunk
-    int32_t chunkFirst = 0;
+    int32_t chunkFirst = static_cast<int32_t>(corners.size());
     auto closeChunk = [&] {
         const int32_t end = static_cast<int32_t>(corners.size());
         if (end == chunkFirst)
@@ -64,42 +66,35 @@ void SceneryChunks::Build(const MS3D& model, const std::vector<bool>& include,
         chunkFirst = end;
         bounds = Bounds();
     };
-
-    const int groupCount = std::min<int>(model.numGroups, static_cast<int>(include.size()));
-    for (int material = 0; material < model.numMaterials; ++material) {
-        Pass pass;
-        pass.texture = material < textureCount ? textures[material].textureId : 0;
-        pass.firstChunk = static_cast<int32_t>(chunks_.size());
-        for (int g = 0; g < groupCount; ++g) {
-            const MS3D_GROUP& group = model.groups[g];
-            if (!include[g] || group.materialIndex != material)
-                continue;
-            for (int i = 0; i < group.numTriangles; ++i) {
-                const MS3D_TRIANGLE& tri = model.triangles[group.triangleIndices[i]];
-                Bounds own;
-                for (const uint16_t vi : tri.vertexIndices)
-                    own.Add(model.vertices[vi].position);
-                Bounds joined = bounds;
-                joined.Add(own);
-                if (!bounds.empty() && !joined.Within(kChunkSpan))
-                    closeChunk();
-                bounds.Add(own);
-                for (int c = 0; c < 3; ++c) {
-                    const VECTOR3D& n = tri.normals[c];
-                    const VECTOR3D& p = model.vertices[tri.vertexIndices[c]].position;
-                    // The file's t runs down from the top, as in immediate drawing.
-                    corners.push_back({tri.s[c], 1.0f - tri.t[c], n.x, n.y, n.z, p.x, p.y, p.z});
-                }
+    for (const int g : groups) {
+        const MS3D_GROUP& group = model.groups[g];
+        for (int i = 0; i < group.numTriangles; ++i) {
+            const MS3D_TRIANGLE& tri = model.triangles[group.triangleIndices[i]];
+            Bounds own;
+            for (const uint16_t vi : tri.vertexIndices)
+                own.Add(model.vertices[vi].position);
+            Bounds joined = bounds;
+            joined.Add(own);
+            if (!bounds.empty() && !joined.Within(kChunkSpan))
+                closeChunk();
+            bounds.Add(own);
+            for (int c = 0; c < 3; ++c) {
+                const VECTOR3D& n = tri.normals[c];
+                const VECTOR3D& p = model.vertices[tri.vertexIndices[c]].position;
+                // The file's t runs down from the top, as in immediate drawing.
+                corners.push_back({tri.s[c], 1.0f - tri.t[c], n.x, n.y, n.z, p.x, p.y, p.z});
             }
         }
-        closeChunk();
-        pass.endChunk = static_cast<int32_t>(chunks_.size());
-        if (pass.endChunk > pass.firstChunk)
-            passes_.push_back(pass);
     }
+    closeChunk();
+    pass.endChunk = static_cast<int32_t>(chunks_.size());
+    if (pass.endChunk > pass.firstChunk)
+        passes_.push_back(pass);
+}
+
+void SceneryChunks::Upload(const std::vector<Corner>& corners) {
     if (corners.empty())
         return;
-
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)),
@@ -107,6 +102,32 @@ void SceneryChunks::Build(const MS3D& model, const std::vector<bool>& include,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     firsts_.assign(chunks_.size(), 0);
     counts_.assign(chunks_.size(), 0);
+}
+
+void SceneryChunks::Build(const MS3D& model, const std::vector<bool>& include,
+                          const Texture* textures, int textureCount) {
+    Release();
+    std::vector<Corner> corners;
+    const int groupCount = std::min<int>(model.numGroups, static_cast<int>(include.size()));
+    std::vector<int> groups;
+    for (int material = 0; material < model.numMaterials; ++material) {
+        groups.clear();
+        for (int g = 0; g < groupCount; ++g)
+            if (include[g] && model.groups[g].materialIndex == material)
+                groups.push_back(g);
+        const unsigned texture = material < textureCount ? textures[material].textureId : 0;
+        AddPass(model, groups, texture, true, corners);
+    }
+    Upload(corners);
+}
+
+void SceneryChunks::BuildGroup(const MS3D& model, int group) {
+    Release();
+    if (group < 0 || group >= model.numGroups)
+        return;
+    std::vector<Corner> corners;
+    AddPass(model, {group}, 0, false, corners);
+    Upload(corners);
 }
 
 int SceneryChunks::Draw() {
@@ -154,7 +175,8 @@ int SceneryChunks::Draw() {
             glTexCoordPointer(2, GL_FLOAT, stride,
                               reinterpret_cast<const void*>(offsetof(Corner, s)));
         }
-        glBindTexture(GL_TEXTURE_2D, pass.texture);
+        if (pass.bind)
+            glBindTexture(GL_TEXTURE_2D, pass.texture);
         glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), ranges);
     }
     if (arraysSet) {

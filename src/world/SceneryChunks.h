@@ -36,6 +36,9 @@ class SceneryChunks {
     // no texture.
     void Build(const MS3D& model, const std::vector<bool>& include, const Texture* textures,
                int textureCount);
+    // The same for one group (an index outside the model gives nothing), drawn with whatever
+    // texture is bound.
+    void BuildGroup(const MS3D& model, int group);
     // Every frame, with the view's projection and modelview matrices current and no buffer
     // bound.  Leaves no client array enabled and no buffer bound, and allocates nothing.
     // Returns the number of chunks whose sphere met the view volume.
@@ -54,9 +57,17 @@ class SceneryChunks {
     };
     struct Pass {
         unsigned int texture = 0;
+        bool bind = true; // false: drawn with the texture bound before
         int32_t firstChunk = 0;
         int32_t endChunk = 0;
     };
+    struct Corner;
+    // Appends the groups' triangles, in order, cut into chunks, as one pass.
+    void AddPass(const MS3D& model, const std::vector<int>& groups, unsigned texture, bool bind,
+                 std::vector<Corner>& corners);
+    // Puts the corners into the buffer.
+    void Upload(const std::vector<Corner>& corners);
+
     std::vector<Chunk> chunks_;
     std::vector<Pass> passes_;
     std::vector<int32_t> firsts_; // per-frame ranges; capacity for every chunk

@@ -74,6 +74,15 @@ struct CityOrder : tgtest::GLTest {
                     model.DrawGroup(g);
         }
     }
+    // The last group, blended over what is drawn, with the blended material's texture.
+    void DrawPlainBlendedPass() {
+        glBindTexture(GL_TEXTURE_2D, city.textures[10].textureId);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        city.model->DrawGroup(city.model->numGroups - 1);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
     std::vector<unsigned char> Pixels() {
         std::vector<unsigned char> p(size_t(tgtest::kGLWidth) * tgtest::kGLHeight * 4);
         glFinish();
@@ -103,7 +112,7 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     }
     snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", data.c_str());
     ASSERT_TRUE(city.Setup(&settings));
-    ASSERT_NE(city.glowList, 0u);
+    ASSERT_GT(city.glow.chunkCount(), 0);
 
     const VECTOR3D views[][2] = {
         {VECTOR3D(0, 150, -300), VECTOR3D(0, 0, 0)},     // over the city
@@ -127,7 +136,7 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         if (city.skyList != 0)
             glCallList(city.skyList);
         DrawPlainOpaqueCity();
-        glCallList(city.glowList);
+        DrawPlainBlendedPass();
         const std::vector<unsigned char> plain = Pixels();
 
         Prepare(v[0], v[1]);
