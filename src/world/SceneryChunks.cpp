@@ -137,28 +137,22 @@ int SceneryChunks::Draw() {
     int met = 0;
     bool arraysSet = false;
     for (const Pass& pass : passes_) {
-        // Ranges of the chunks to draw, in order; a short hidden stretch between two of them
-        // is drawn too (it gives no pixel either way).
+        // Ranges of the chunks to draw, in order; neighbouring ones make one range.
         int ranges = 0;
-        int32_t hiddenSince = -1; // corner where the current hidden stretch began
+        int32_t rangeEnd = -1;
         for (int32_t i = pass.firstChunk; i < pass.endChunk; ++i) {
             const Chunk& c = chunks_[i];
-            if (!(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f)) {
-                if (hiddenSince < 0)
-                    hiddenSince = c.first;
+            if (!(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f))
                 continue;
-            }
             ++met;
-            const bool bridge =
-                ranges > 0 && hiddenSince >= 0 && c.first - hiddenSince <= kGapCorners;
-            if (ranges > 0 && (hiddenSince < 0 || bridge)) {
-                counts_[ranges - 1] = c.first + c.count - firsts_[ranges - 1];
+            if (c.first == rangeEnd) {
+                counts_[ranges - 1] += c.count;
             } else {
                 firsts_[ranges] = c.first;
                 counts_[ranges] = c.count;
                 ++ranges;
             }
-            hiddenSince = -1;
+            rangeEnd = c.first + c.count;
         }
         if (ranges == 0)
             continue;

@@ -20,9 +20,6 @@ class SceneryChunks {
   public:
     // Largest x and z extent of a chunk, in world units.
     static constexpr float kChunkSpan = 100.0f;
-    // A hidden chunk of at most this many corners between two drawn ones is drawn along with
-    // them: one longer range costs less than two.
-    static constexpr int kGapCorners = 96;
 
     SceneryChunks() = default;
     ~SceneryChunks() = default; // the owner calls Release with the context current
