@@ -193,15 +193,27 @@ class MS3D {
     float blendFactor = 0; // 0 to 1
 
   private:
-    // One triangle corner as the arrays hold it.
+    // One distinct triangle corner as the arrays hold it.
     struct DrawVertex {
         float s, t;
         float nx, ny, nz;
         float x, y, z;
     };
-    std::unique_ptr<DrawVertex[]> drawVertices;  // every group's corners, group by group
-    std::unique_ptr<int32_t[]> groupFirstCorner; // index of each group's first corner
-    bool drawArraysCurrent = false;              // drawVertices hold the current pose
+    // Where a group lies in the arrays.
+    struct DrawRange {
+        int32_t firstIndex = 0;  // into drawIndices
+        int32_t indexCount = 0;  // 3 per triangle
+        int32_t firstVertex = 0; // into drawVertices
+        int32_t vertexCount = 0;
+    };
+    // Corners of a group with the same vertex, normal and texture coordinate share one entry:
+    // skinning moves them alike, so they stay the same in every pose.
+    std::unique_ptr<DrawVertex[]> drawVertices; // each group's distinct corners, group by group
+    std::unique_ptr<uint32_t[]> drawSources;    // per entry: triangle * 3 + corner it copies
+    std::unique_ptr<uint32_t[]> drawIndices;    // every corner's entry, group by group
+    std::unique_ptr<DrawRange[]> drawRanges;    // one per group
+    int32_t drawVertexCount = 0;                // entries of drawVertices and drawSources
+    bool drawArraysCurrent = false;             // drawVertices hold the current pose
 
     // Copies the current corners into drawVertices (when kept) and marks them current.
     void FillDrawArrays();

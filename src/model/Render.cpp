@@ -1,74 +1,10 @@
 // Drawing of the model as it currently stands, one primitive per group: immediate, or from the
-// corner arrays when the model keeps them.
+// corner arrays when the model keeps them (DrawArrays.cpp).
 #include "model/MilkshapeModel.h"
 
 #include "assets/Texture.h"
 
 #include <GL/gl.h>
-
-#include <cstddef>
-#include <new>
-
-bool MS3D::UseDrawArrays() {
-    int corners = 0;
-    for (int g = 0; g < numGroups; ++g)
-        corners += groups[g].numTriangles * 3;
-    drawVertices.reset(new (std::nothrow) DrawVertex[corners > 0 ? corners : 1]);
-    groupFirstCorner.reset(new (std::nothrow) int32_t[numGroups > 0 ? numGroups : 1]);
-    if (!drawVertices || !groupFirstCorner) {
-        drawVertices.reset();
-        groupFirstCorner.reset();
-        return false;
-    }
-    for (int g = 0, first = 0; g < numGroups; ++g) {
-        groupFirstCorner[g] = first;
-        first += groups[g].numTriangles * 3;
-    }
-    drawArraysCurrent = false;
-    return true;
-}
-
-void MS3D::FillDrawArrays() {
-    if (!drawVertices)
-        return;
-    DrawVertex* out = drawVertices.get();
-    for (int g = 0; g < numGroups; ++g) {
-        const MS3D_GROUP& group = groups[g];
-        for (int i = 0; i < group.numTriangles; ++i) {
-            const MS3D_TRIANGLE& tri = triangles[group.triangleIndices[i]];
-            for (int c = 0; c < 3; ++c, ++out) {
-                const VECTOR3D& n = tri.normals[c];
-                const VECTOR3D& p = vertices[tri.vertexIndices[c]].position;
-                // The same values as immediate drawing passes.
-                *out = {tri.s[c], 1.0f - tri.t[c], n.x, n.y, n.z, p.x, p.y, p.z};
-            }
-        }
-    }
-    drawArraysCurrent = true;
-}
-
-void MS3D::DrawGroupArrays(int group) {
-    const int count = groups[group].numTriangles * 3;
-    if (count == 0)
-        return;
-    const DrawVertex* first = drawVertices.get() + groupFirstCorner[group];
-    const char* base = reinterpret_cast<const char*>(first);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(DrawVertex), base + offsetof(DrawVertex, x));
-    glNormalPointer(GL_FLOAT, sizeof(DrawVertex), base + offsetof(DrawVertex, nx));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(DrawVertex), base + offsetof(DrawVertex, s));
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    // Immediate drawing leaves the last corner's normal and coordinate current; so does this,
-    // for whatever is drawn next without its own.
-    const DrawVertex& last = first[count - 1];
-    glNormal3f(last.nx, last.ny, last.nz);
-    glTexCoord2f(last.s, last.t);
-}
 
 void MS3D::DrawGroupGeometry(int group) {
     if (drawArraysCurrent) {
