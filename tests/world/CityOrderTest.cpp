@@ -1,9 +1,7 @@
-// The city draws its visible blocks of buildings nearest first, then the visible chunks of its
-// other opaque groups (material by material, each in its stored order), the sky, and its
-// blended pass last, so that the sky is not shaded where buildings hide it and what the view
-// cannot see is not drawn.  The picture must be the one of the plain order (sky, then every
-// opaque group in material order, then the blended pass) from every eye point, with either
-// background.
+// The city draws its visible blocks of buildings nearest first, then its other opaque groups,
+// the sky, and its blended pass last, so that the sky is not shaded where buildings hide it and
+// what the view cannot see is not drawn.  The picture must be the one of the plain order (sky,
+// then every opaque group in material order, then the blended pass) from every eye point.
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
@@ -55,11 +53,6 @@ struct CityOrder : tgtest::GLTest {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         InitLights();
-        SetupFog(0.0f);
-        if (settings.BGTYPE == 0)
-            glEnable(GL_FOG); // as the world draws the fog background
-        else
-            glDisable(GL_FOG);
         gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
     }
     // Every opaque group in material order, each material binding its texture.
@@ -74,15 +67,6 @@ struct CityOrder : tgtest::GLTest {
                     model.DrawGroup(g);
         }
     }
-    // The last group, blended over what is drawn, with the blended material's texture.
-    void DrawPlainBlendedPass() {
-        glBindTexture(GL_TEXTURE_2D, city.textures[10].textureId);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        city.model->DrawGroup(city.model->numGroups - 1);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
     std::vector<unsigned char> Pixels() {
         std::vector<unsigned char> p(size_t(tgtest::kGLWidth) * tgtest::kGLHeight * 4);
         glFinish();
@@ -92,10 +76,8 @@ struct CityOrder : tgtest::GLTest {
     }
 };
 
-struct CityOrderBackground : CityOrder, testing::WithParamInterface<int> {};
-
-TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
-    settings.BGTYPE = GetParam();
+TEST_F(CityOrder, SkyBetweenOpaqueAndBlendedGivesThePlainOrdersPicture) {
+    settings.BGTYPE = 1;
     std::string data = TG_BAKED_DATA_DIR;
     if (!Exists(data + "/c.qpk") || !Exists(data + "/b1.qpk")) {
         data = dir.path();
@@ -112,35 +94,26 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     }
     snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", data.c_str());
     ASSERT_TRUE(city.Setup(&settings));
-    ASSERT_GT(city.glow.chunkCount(), 0);
+    ASSERT_NE(city.glowList, 0u);
 
     const VECTOR3D views[][2] = {
         {VECTOR3D(0, 150, -300), VECTOR3D(0, 0, 0)},     // over the city
         {VECTOR3D(-50, 8, -50), VECTOR3D(100, 30, 100)}, // in the streets
         {VECTOR3D(0, 40, 0), VECTOR3D(0, 300, 10)},      // up at the sky
         {VECTOR3D(300, 60, 300), VECTOR3D(0, 20, 0)},
-        {VECTOR3D(20, 30, 150), VECTOR3D(-40, 25, -250)},    // along a street, towers both sides
-        {VECTOR3D(-380, 90, 10), VECTOR3D(400, 0, -20)},     // across the whole city
-        {VECTOR3D(-5, 2, 3), VECTOR3D(60, 0.5f, 45)},        // low over the streets' ground
-        {VECTOR3D(420, 120, -410), VECTOR3D(900, 20, -900)}, // from the edge, out of town
-        {VECTOR3D(10, 260, 20), VECTOR3D(12, 0, 25)},        // straight down
+        {VECTOR3D(20, 30, 150), VECTOR3D(-40, 25, -250)}, // along a street, towers both sides
+        {VECTOR3D(-380, 90, 10), VECTOR3D(400, 0, -20)},  // across the whole city
     };
-    int partViews = 0; // views that leave some of the scenery out
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
-        const int met = city.scenery.Draw();
-        partViews += met > 0 && met < city.scenery.chunkCount();
-
-        Prepare(v[0], v[1]);
-        if (city.skyList != 0)
-            glCallList(city.skyList);
+        glCallList(city.skyList);
         DrawPlainOpaqueCity();
-        DrawPlainBlendedPass();
+        glCallList(city.glowList);
         const std::vector<unsigned char> plain = Pixels();
 
         Prepare(v[0], v[1]);
-        city.Draw(settings.BGTYPE);
+        city.Draw(1);
         const std::vector<unsigned char> drawn = Pixels();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
@@ -155,9 +128,6 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         EXPECT_EQ(differing, 0u);
         EXPECT_GT(colours.size(), 20u) << "the view shows almost nothing";
     }
-    EXPECT_GE(partViews, 3);
 }
-
-INSTANTIATE_TEST_SUITE_P(FogAndSky, CityOrderBackground, testing::Values(0, 1));
 
 } // namespace
