@@ -33,6 +33,7 @@ bool MS3D::UseDrawArrays() {
     drawArraysCurrent = false;
     drawVertices.reset(); // kept only when everything below is in place
     drawVertexCount = 0;
+    normalSources.reset();
     int corners = 0;
     for (int g = 0; g < numGroups; ++g)
         corners += groups[g].numTriangles * 3;
@@ -67,6 +68,22 @@ bool MS3D::UseDrawArrays() {
     if (!drawVertices)
         return false;
     drawVertexCount = entries;
+
+    // Normals of one joint with the same bits are skinned alike: one move serves them all.
+    const int allCorners = numTriangles * 3;
+    normalSources.reset(new (std::nothrow) uint32_t[allCorners > 0 ? allCorners : 1]);
+    if (!normalSources)
+        return true; // skinning then moves every corner itself
+    std::map<std::tuple<int, uint32_t, uint32_t, uint32_t>, uint32_t> first;
+    for (uint32_t corner = 0; corner < static_cast<uint32_t>(allCorners); ++corner) {
+        const MS3D_TRIANGLE& tri = triangles[corner / 3];
+        const int c = static_cast<int>(corner % 3);
+        const VECTOR3D& n = tri.normals[c];
+        const int joint = vertices[tri.vertexIndices[c]].jointIndex;
+        normalSources[corner] =
+            first.emplace(std::make_tuple(joint, Bits(n.x), Bits(n.y), Bits(n.z)), corner)
+                .first->second;
+    }
     return true;
 }
 

@@ -159,11 +159,13 @@ class MS3D {
     void DrawGroup(int group, Texture* textures);
     // True when every group's material is -1 (none) or names one of `textureCount` textures.
     bool MaterialsFit(int textureCount) const;
-    // For a model drawn several times per pose: keeps one position, normal and texture
-    // coordinate per triangle corner, group after group, refilled by every UpdatePoints, and
-    // draws from them (one glDrawArrays per group) while they hold the current pose; between
-    // RevertPoints (or Scale) and the next UpdatePoints drawing is immediate again.  The
-    // pictures are the same either way.  Call once after InitialSetup; false when memory runs
+    // For a model drawn several times per pose: keeps each group's distinct corners
+    // (position, normal, texture coordinate), refilled by every UpdatePoints, and draws from
+    // them (one indexed draw per group) while they hold the current pose; between RevertPoints
+    // (or Scale) and the next UpdatePoints drawing is immediate again.  The pictures are the
+    // same either way.  Call once after InitialSetup, when only skinning changes vertices and
+    // normals any more: corners found equal here are filled from one of them, and skinning
+    // moves a normal once for all corners of one joint that share it.  False when memory runs
     // out (drawing then stays immediate).
     bool UseDrawArrays();
 
@@ -213,7 +215,10 @@ class MS3D {
     std::unique_ptr<uint32_t[]> drawIndices;    // every corner's entry, group by group
     std::unique_ptr<DrawRange[]> drawRanges;    // one per group
     int32_t drawVertexCount = 0;                // entries of drawVertices and drawSources
-    bool drawArraysCurrent = false;             // drawVertices hold the current pose
+    // Per corner (triangle * 3 + corner): the first corner with the same joint and normal, whose
+    // skinned normal it shares; kept with the arrays, none otherwise.
+    std::unique_ptr<uint32_t[]> normalSources;
+    bool drawArraysCurrent = false; // drawVertices hold the current pose
 
     // Copies the current corners into drawVertices (when kept) and marks them current.
     void FillDrawArrays();

@@ -182,9 +182,9 @@ TEST_F(ModelRender, DrawsTheCurrentPose) {
     EXPECT_EQ(pixel[0], 0);
 }
 
-// Drawing from the kept arrays hands OpenGL exactly what immediate drawing does, in every pose
-// and between RevertPoints and UpdatePoints, and leaves the same current normal and texture
-// coordinate behind and no client array enabled.
+// Drawing from the kept arrays (and skinning with shared normals) hands OpenGL exactly what
+// immediate drawing does, in every pose and between RevertPoints and UpdatePoints, and leaves
+// the same current normal and texture coordinate behind and no client array enabled.
 TEST_F(ModelRender, ArraysDrawWhatImmediateDrawingDraws) {
     MS3D immediate, arrays;
     for (MS3D* m : {&immediate, &arrays}) {
@@ -221,6 +221,14 @@ TEST_F(ModelRender, ArraysDrawWhatImmediateDrawingDraws) {
         }
         EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) ||
                      glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        // Shared normals are skinned once and copied: every corner ends where its own move
+        // would have taken it.
+        for (int t = 0; t < immediate.numTriangles; ++t)
+            for (int c = 0; c < 3; ++c) {
+                const VECTOR3D& a = immediate.triangles[t].normals[c];
+                const VECTOR3D& b = arrays.triangles[t].normals[c];
+                EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << t << " " << c;
+            }
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     };
 
