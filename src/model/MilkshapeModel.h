@@ -1,5 +1,6 @@
 // A MilkShape 3D model (binary MS3D, versions 3 and 4): its geometry as read, its skeleton
-// with keyframed animation (rigid skinning, one joint per vertex) and immediate-mode drawing.
+// with keyframed animation (rigid skinning, one joint per vertex) and drawing, immediate or
+// from vertex arrays.
 //
 // Conventions:
 // - Counts are u16 as in the file.  Every array is owned by the model (unique_ptr) and is
@@ -148,7 +149,8 @@ class MS3D {
     // frame * 1000 / animationFps, in milliseconds.
     float Frame(int frame) const;
 
-    // ---- Drawing (OpenGL context current; no state is enabled or disabled) ----
+    // ---- Drawing (OpenGL context current; no state is enabled or disabled, except the
+    //      client arrays that drawing from arrays enables and disables again) ----
     // Every group in index order, one GL_TRIANGLES primitive each.
     void Render();
     // As Render, binding texture materialIndex (texture 0 of OpenGL for -1) before each
@@ -160,6 +162,15 @@ class MS3D {
     void DrawGroup(int group, Texture* textures);
     // True when every group's material is -1 (none) or names one of `textureCount` textures.
     bool MaterialsFit(int textureCount) const;
+    // For a model drawn several times per pose: keeps each group's distinct corners
+    // (position, normal, texture coordinate), refilled by every UpdatePoints, and draws from
+    // them (one indexed draw per group) while they hold the current pose; between RevertPoints
+    // (or Scale) and the next UpdatePoints drawing is immediate again.  The pictures are the
+    // same either way.  Call once after InitialSetup, when only skinning changes vertices and
+    // normals any more: corners found equal here are filled from one of them, and skinning
+    // moves a normal once for all corners of one joint that share it.  False when memory runs
+    // out (drawing then stays immediate).
+    bool UseDrawArrays();
 
     // ---- Data (as read; see the header comment for the invariants) ----
     uint16_t numVertices = 0;
@@ -187,8 +198,37 @@ class MS3D {
     float blendFactor = 0; // 0 to 1
 
   private:
+    // One distinct triangle corner as the arrays hold it.
+    struct DrawVertex {
+        float s, t;
+        float nx, ny, nz;
+        float x, y, z;
+    };
+    // Where a group lies in the arrays.
+    struct DrawRange {
+        int32_t firstIndex = 0;  // into drawIndices
+        int32_t indexCount = 0;  // 3 per triangle
+        int32_t firstVertex = 0; // into drawVertices
+        int32_t vertexCount = 0;
+    };
+    // Corners of a group with the same vertex, normal and texture coordinate share one entry:
+    // skinning moves them alike, so they stay the same in every pose.
+    std::unique_ptr<DrawVertex[]> drawVertices; // each group's distinct corners, group by group
+    std::unique_ptr<uint32_t[]> drawSources;    // per entry: triangle * 3 + corner it copies
+    std::unique_ptr<uint32_t[]> drawIndices;    // every corner's entry, group by group
+    std::unique_ptr<DrawRange[]> drawRanges;    // one per group
+    int32_t drawVertexCount = 0;                // entries of drawVertices and drawSources
+    // Per corner (triangle * 3 + corner): the first corner with the same joint and normal, whose
+    // skinned normal it shares; kept with the arrays, none otherwise.
+    std::unique_ptr<uint32_t[]> normalSources;
+    bool drawArraysCurrent = false; // drawVertices hold the current pose
+
+    // Copies the current corners into drawVertices (when kept) and marks them current.
+    void FillDrawArrays();
     // One valid group's triangles as one GL_TRIANGLES primitive.
     void DrawGroupGeometry(int group);
+    // The same from drawVertices.
+    void DrawGroupArrays(int group);
     // Binds the group's material texture, or none for material -1.
     void BindGroupTexture(int group, Texture* textures);
     // Animate while easing into a new range; the clock stands.

@@ -1,4 +1,5 @@
-// Immediate-mode drawing of the model as it currently stands, one primitive per group.
+// Drawing of the model as it currently stands, one primitive per group: immediate, or from the
+// corner arrays when the model keeps them (DrawArrays.cpp).
 #include "model/MilkshapeModel.h"
 
 #include "assets/Texture.h"
@@ -6,6 +7,10 @@
 #include <GL/gl.h>
 
 void MS3D::DrawGroupGeometry(int group) {
+    if (drawArraysCurrent) {
+        DrawGroupArrays(group);
+        return;
+    }
     const MS3D_GROUP& g = groups[group];
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < g.numTriangles; ++i) {

@@ -18,8 +18,11 @@ std::unique_ptr<MS3D_KEYFRAME[]> CopyKeysToMilliseconds(const MS3D_KEYFRAME* key
 
 // Moves every vertex that follows a joint, and every corner normal of such a vertex, with
 // that joint's model-space matrix; the two skinning directions differ only in the moves.
+// With normalSources (per corner, triangle * 3 + corner), a corner whose source is an earlier
+// corner with the same joint and normal takes that one's result instead of computing it again.
 template <typename MovePoint, typename MoveNormal>
-void SkinInPlace(MS3D& m, MovePoint movePoint, MoveNormal moveNormal) {
+void SkinInPlace(MS3D& m, const uint32_t* normalSources, MovePoint movePoint,
+                 MoveNormal moveNormal) {
     for (int i = 0; i < m.numVertices; ++i) {
         MS3D_VERTEX& v = m.vertices[i];
         if (v.jointIndex != -1)
@@ -29,7 +32,13 @@ void SkinInPlace(MS3D& m, MovePoint movePoint, MoveNormal moveNormal) {
         MS3D_TRIANGLE& t = m.triangles[i];
         for (int c = 0; c < 3; ++c) {
             const int joint = m.vertices[t.vertexIndices[c]].jointIndex;
-            if (joint != -1)
+            if (joint == -1)
+                continue;
+            const uint32_t corner = static_cast<uint32_t>(i * 3 + c);
+            const uint32_t source = normalSources ? normalSources[corner] : corner;
+            if (source != corner)
+                t.normals[c] = m.triangles[source / 3].normals[source % 3];
+            else
                 t.normals[c] = moveNormal(m.skeleton[joint].absolute, t.normals[c]);
         }
     }
@@ -44,6 +53,7 @@ void MS3D::Scale(float factor) {
         p.y *= factor;
         p.z *= factor;
     }
+    drawArraysCurrent = false;
     for (int i = 0; i < numJoints; ++i) {
         MS3D_JOINT& j = joints[i];
         j.position.x *= factor;
@@ -114,21 +124,25 @@ void MS3D::UpdateSkeleton() {
 }
 
 void MS3D::UpdatePoints() {
-    if (!skeleton)
+    if (!skeleton) {
+        FillDrawArrays();
         return;
+    }
     SkinInPlace(
-        *this,
+        *this, normalSources.get(),
         [](const MATRIX& J, VECTOR3D p) {
             return MatrixTranslatePoint(J, MatrixRotatePoint(J, p));
         },
         [](const MATRIX& J, VECTOR3D n) { return MatrixRotatePoint(J, n); });
+    FillDrawArrays();
 }
 
 void MS3D::RevertPoints() {
     if (!skeleton)
         return;
+    drawArraysCurrent = false;
     SkinInPlace(
-        *this,
+        *this, normalSources.get(),
         [](const MATRIX& J, VECTOR3D p) {
             return MatrixInverseRotatePoint(J, MatrixInverseTranslatePoint(J, p));
         },

@@ -40,6 +40,9 @@ bool ONESLEIGH::Setup(SETTINGS* settings) {
 
     model->Scale(0.5f);
     model->InitialSetup();
+    // Four segments share each pose: the corners are gathered once per frame, not per segment.
+    if (!model->UseDrawArrays())
+        return false;
     model->UpdatePoints();
     model->SetAnimation(2.0, 26.0, 1000.0, true, false);
 

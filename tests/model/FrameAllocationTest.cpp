@@ -9,6 +9,7 @@ TEST(FrameStep, AllocatesNothing) {
     MS3D m;
     ASSERT_TRUE(LoadBytes(&m, Encode(TwoJointModel())));
     m.InitialSetup();
+    ASSERT_TRUE(m.UseDrawArrays()); // refilled by every UpdatePoints
     m.UpdatePoints();
     m.SetAnimation(0, 1, 1000, true, true);
     alloccount::Scope scope;

@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 using namespace modeltest;
 
 namespace {
@@ -35,6 +37,16 @@ template <typename Draw> std::vector<FedVertex> Capture(Draw draw) {
             out.push_back({buffer[i], buffer[i + 1], buffer[i + 7], buffer[i + 8]});
     }
     return out;
+}
+
+// The whole feedback of `draw` in colour (lit, so normals count) and texture coordinates.
+template <typename Draw> std::vector<GLfloat> RawFeedback(Draw draw) {
+    std::vector<GLfloat> buffer(4096);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    buffer.resize(static_cast<size_t>(std::max(glRenderMode(GL_RENDER), 0)));
+    return buffer;
 }
 
 // Window position of a model point under identity matrices on the 256x192 viewport.
@@ -127,8 +139,8 @@ TEST_F(ModelRender, TexturedCallWithoutArrayDrawsTheSameAndBindsNothing) {
     EXPECT_EQ(Bound(), GLint(textures[0].textureId));
 }
 
-// The posed geometry is what gets drawn: a real frame shows the moved vertex.
-TEST_F(ModelRender, DrawsTheCurrentPose) {
+// TwoGroups with every vertex following one joint that moves 0.4 right over a second.
+MS3DModelDesc MovingTwoGroups() {
     MS3DModelDesc d = TwoGroups();
     d.animationFps = 1.0f;
     MS3DModelDesc::Joint root;
@@ -137,8 +149,14 @@ TEST_F(ModelRender, DrawsTheCurrentPose) {
     d.joints = {root};
     for (auto& v : d.vertices)
         v.jointIndex = 0;
+    d.triangles[1].normals = {VECTOR3D(0, 0.6f, 0.8f), VECTOR3D(0.6f, 0, 0.8f), VECTOR3D(0, 0, 1)};
+    return d;
+}
+
+// The posed geometry is what gets drawn: a real frame shows the moved vertex.
+TEST_F(ModelRender, DrawsTheCurrentPose) {
     MS3D m;
-    ASSERT_TRUE(LoadBytes(&m, Encode(d)));
+    ASSERT_TRUE(LoadBytes(&m, Encode(MovingTwoGroups())));
     m.InitialSetup();
     m.UpdatePoints();
     m.SetAnimation(0, 1, 1000, true, false);
@@ -162,4 +180,76 @@ TEST_F(ModelRender, DrawsTheCurrentPose) {
     glReadPixels(static_cast<GLint>(WinX(-0.4f)), static_cast<GLint>(WinY(0.0f)), 1, 1, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(pixel[0], 0);
+}
+
+// Drawing from the kept arrays (and skinning with shared normals) hands OpenGL exactly what
+// immediate drawing does, in every pose and between RevertPoints and UpdatePoints, and leaves
+// the same current normal and texture coordinate behind and no client array enabled.
+TEST_F(ModelRender, ArraysDrawWhatImmediateDrawingDraws) {
+    MS3D immediate, arrays;
+    for (MS3D* m : {&immediate, &arrays}) {
+        ASSERT_TRUE(LoadBytes(m, Encode(MovingTwoGroups())));
+        m->InitialSetup();
+    }
+    ASSERT_TRUE(arrays.UseDrawArrays());
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat light[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3f(1, 1, 1);
+
+    auto current = [](GLenum what, int count) {
+        std::vector<GLfloat> v(4, -7.0f);
+        glGetFloatv(what, v.data());
+        v.resize(count);
+        return v;
+    };
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int group : {0, 1}) {
+            const std::vector<GLfloat> a = RawFeedback([&] { immediate.DrawGroup(group); });
+            const std::vector<GLfloat> na = current(GL_CURRENT_NORMAL, 3);
+            const std::vector<GLfloat> ta = current(GL_CURRENT_TEXTURE_COORDS, 4);
+            glNormal3f(9, 9, 9);
+            glTexCoord2f(9, 9);
+            const std::vector<GLfloat> b = RawFeedback([&] { arrays.DrawGroup(group); });
+            EXPECT_EQ(a, b) << "group " << group;
+            EXPECT_FALSE(a.empty());
+            EXPECT_EQ(na, current(GL_CURRENT_NORMAL, 3)) << "group " << group;
+            EXPECT_EQ(ta, current(GL_CURRENT_TEXTURE_COORDS, 4)) << "group " << group;
+        }
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) ||
+                     glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        // Shared normals are skinned once and copied: every corner ends where its own move
+        // would have taken it.
+        for (int t = 0; t < immediate.numTriangles; ++t)
+            for (int c = 0; c < 3; ++c) {
+                const VECTOR3D& a = immediate.triangles[t].normals[c];
+                const VECTOR3D& b = arrays.triangles[t].normals[c];
+                EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << t << " " << c;
+            }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    };
+
+    for (MS3D* m : {&immediate, &arrays}) {
+        m->UpdatePoints();
+        m->SetAnimation(0, 1, 1000, true, false);
+    }
+    same("bind pose");
+    for (double step : {0.3, 0.4}) {
+        for (MS3D* m : {&immediate, &arrays}) {
+            m->RevertPoints();
+            m->Animate(step);
+        }
+        same("reverted");
+        for (MS3D* m : {&immediate, &arrays}) {
+            m->UpdateSkeleton();
+            m->UpdatePoints();
+        }
+        same("posed");
+    }
+    const std::vector<FedVertex> fed = Capture([&] { arrays.DrawGroup(0); });
+    ASSERT_EQ(fed.size(), 3u);
+    EXPECT_NEAR(fed[0].x, WinX(-0.5f + 0.4f * 0.7f), 1e-3) << "drawn in the last pose";
 }

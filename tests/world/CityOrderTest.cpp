@@ -1,7 +1,8 @@
 // The city draws its visible blocks of buildings nearest first, then its other opaque groups,
 // the sky, and its blended pass last, so that the sky is not shaded where buildings hide it and
-// what the view cannot see is not drawn.  The picture must be the one of the plain order (sky,
-// then every opaque group in material order, then the blended pass) from every eye point.
+// what the view cannot see is not drawn.  The picture must be the one of the plain order (sky, then
+// every opaque group in material order, then the blended pass) from every eye point, with either
+// background.
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
@@ -53,6 +54,11 @@ struct CityOrder : tgtest::GLTest {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         InitLights();
+        SetupFog(0.0f);
+        if (settings.BGTYPE == 0)
+            glEnable(GL_FOG); // as the world draws the fog background
+        else
+            glDisable(GL_FOG);
         gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
     }
     // Every opaque group in material order, each material binding its texture.
@@ -76,8 +82,10 @@ struct CityOrder : tgtest::GLTest {
     }
 };
 
-TEST_F(CityOrder, SkyBetweenOpaqueAndBlendedGivesThePlainOrdersPicture) {
-    settings.BGTYPE = 1;
+struct CityOrderBackground : CityOrder, testing::WithParamInterface<int> {};
+
+TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
+    settings.BGTYPE = GetParam();
     std::string data = TG_BAKED_DATA_DIR;
     if (!Exists(data + "/c.qpk") || !Exists(data + "/b1.qpk")) {
         data = dir.path();
@@ -101,19 +109,23 @@ TEST_F(CityOrder, SkyBetweenOpaqueAndBlendedGivesThePlainOrdersPicture) {
         {VECTOR3D(-50, 8, -50), VECTOR3D(100, 30, 100)}, // in the streets
         {VECTOR3D(0, 40, 0), VECTOR3D(0, 300, 10)},      // up at the sky
         {VECTOR3D(300, 60, 300), VECTOR3D(0, 20, 0)},
-        {VECTOR3D(20, 30, 150), VECTOR3D(-40, 25, -250)}, // along a street, towers both sides
-        {VECTOR3D(-380, 90, 10), VECTOR3D(400, 0, -20)},  // across the whole city
+        {VECTOR3D(20, 30, 150), VECTOR3D(-40, 25, -250)},    // along a street, towers both sides
+        {VECTOR3D(-380, 90, 10), VECTOR3D(400, 0, -20)},     // across the whole city
+        {VECTOR3D(-5, 2, 3), VECTOR3D(60, 0.5f, 45)},        // low over the streets' ground
+        {VECTOR3D(420, 120, -410), VECTOR3D(900, 20, -900)}, // from the edge, out of town
+        {VECTOR3D(10, 260, 20), VECTOR3D(12, 0, 25)},        // straight down
     };
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
-        glCallList(city.skyList);
+        if (city.skyList != 0)
+            glCallList(city.skyList);
         DrawPlainOpaqueCity();
         glCallList(city.glowList);
         const std::vector<unsigned char> plain = Pixels();
 
         Prepare(v[0], v[1]);
-        city.Draw(1);
+        city.Draw(settings.BGTYPE);
         const std::vector<unsigned char> drawn = Pixels();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
@@ -129,5 +141,7 @@ TEST_F(CityOrder, SkyBetweenOpaqueAndBlendedGivesThePlainOrdersPicture) {
         EXPECT_GT(colours.size(), 20u) << "the view shows almost nothing";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FogAndSky, CityOrderBackground, testing::Values(0, 1));
 
 } // namespace
