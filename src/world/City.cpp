@@ -1,4 +1,4 @@
-// The city: loading, building boxes and the display lists of the city and the night sky.
+// The city: loading, building boxes, the city's blocks and chunks and the night sky's list.
 #include "world/City.h"
 
 #include "assets/ModelPackage.h"
@@ -74,33 +74,21 @@ bool ONECITY::Setup(SETTINGS* settings) {
             FillBox(*model, model->groups[g], &buildings[k++]);
 
     // Buildings go to blocks that the frame culls and sorts; the rest (ground, streets, roofs,
-    // props, horizon) keeps one list in material order, drawn after them: what the buildings
-    // hide of it is then rejected by the depth test before it is shaded.
+    // props, horizon) goes to chunks drawn in material order after them, each material's
+    // visible ones in their own order: what the buildings hide of it is then rejected by the
+    // depth test before it is shaded.
     std::vector<bool> building(model->numGroups, false);
-    for (int g = 0; g < model->numGroups; ++g)
+    std::vector<bool> scene(model->numGroups, false);
+    for (int g = 0; g < model->numGroups; ++g) {
+        const int m = model->groups[g].materialIndex;
         building[g] = IsBuilding(model->groups[g]);
-    blocks.Build(*model, building, textures, count);
-    cityList = glGenLists(1);
-    glNewList(cityList, GL_COMPILE);
-    for (int m = 0; m < model->numMaterials; ++m) {
-        if (m == kBlendedMaterial || (m >= kFirstBuildingMaterial && m <= kLastBuildingMaterial))
-            continue;
-        glBindTexture(GL_TEXTURE_2D, m < count ? textures[m].textureId : 0);
-        for (int g = 0; g < model->numGroups; ++g)
-            if (model->groups[g].materialIndex == m)
-                model->DrawGroup(g);
+        scene[g] = !building[g] && m != kBlendedMaterial;
     }
-    glEndList();
-    // The blended pass has its own list so that Draw can put the sky between the two.
-    glowList = glGenLists(1);
-    glNewList(glowList, GL_COMPILE);
-    glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    model->DrawGroup(model->numGroups - 1);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEndList();
+    blocks.Build(*model, building, textures, count);
+    scenery.Build(*model, scene, textures, count);
+    // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
+    // the blending depends on.
+    glow.BuildGroup(*model, model->numGroups - 1);
 
     skyTextures = nullptr;
     skyList = 0;
@@ -131,7 +119,7 @@ void ONECITY::Draw(int bgType) {
     if (!model || !textures)
         return;
     blocks.Draw();
-    glCallList(cityList);
+    scenery.Draw();
     if (bgType > 0) {
         // Everything drawn after the sky lies inside it, so its depth is never needed; its
         // colour is white, so the texture alone gives the same pixels as modulating by it.
@@ -141,7 +129,12 @@ void ONECITY::Draw(int bgType) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDepthMask(GL_TRUE);
     }
-    glCallList(glowList);
+    glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glow.Draw();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void ONECITY::Cleanup() {
@@ -152,8 +145,7 @@ void ONECITY::Cleanup() {
     numBuildings = 0;
     world::DeleteArrayAndClear(skyTextures);
     blocks.Release();
-    glDeleteLists(cityList, 1);
-    glDeleteLists(glowList, 1);
-    glowList = 0;
+    scenery.Release();
+    glow.Release();
     glDeleteLists(skyList, 1);
 }

@@ -1,9 +1,11 @@
-// The static scenery: the city model and, for the night-sky background, the sky, each compiled
-// into one display list, plus an axis-aligned box per building for collisions and camera placing.
+// The static scenery: the city model in blocks of buildings and chunks of everything else, the
+// night sky (for that background) in one display list, and an axis-aligned box per building for
+// collisions and camera placing.
 #pragma once
 
 #include "maths/NiftyMaths.h"
 #include "world/CityBlocks.h"
+#include "world/SceneryChunks.h"
 
 #include <cstdint>
 
@@ -33,19 +35,19 @@ class ONECITY {
     ONECITY& operator=(const ONECITY&) = delete;
 
     // Once, with the scene's context current.  Loads "c.qpk" (and "b1.qpk" when BGTYPE is not
-    // 0), builds the boxes and display lists.  False when a package does not load, breaks the
-    // city's layout rules, or memory runs out; what was made stays for Cleanup.
+    // 0), builds the boxes, blocks, chunks and lists.  False when a package does not load, breaks
+    // the city's layout rules, or memory runs out; what was made stays for Cleanup.
     bool Setup(SETTINGS* settings);
     // Every frame after Setup succeeded: the sky when bgType > 0, then the city (drawn as
     // opaque city, sky, blended city, which gives the same pixels).
     void Draw(int bgType);
-    // Releases models, textures, boxes and lists; safe to call again.
+    // Releases models, textures, boxes, blocks, chunks and lists; safe to call again.
     void Cleanup();
 
     MS3D* model = nullptr;             // the city model
     CityBlocks blocks;                 // the buildings, drawn by visible blocks nearest first
-    unsigned int cityList = 0;         // display list of the other opaque groups
-    unsigned int glowList = 0;         // display list of its blended pass (the last group)
+    SceneryChunks scenery;             // the other opaque groups, drawn by visible chunks
+    SceneryChunks glow;                // its blended pass (the last group), by visible chunks
     Texture* textures = nullptr;       // the city package's textures, material order
     int32_t textureCount = 0;          // entries of textures
     Texture* skyTextures = nullptr;    // the sky package's textures; none for the fog background

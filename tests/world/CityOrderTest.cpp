@@ -1,7 +1,8 @@
-// The city draws its visible blocks of buildings nearest first, then its other opaque groups,
-// the sky, and its blended pass last, so that the sky is not shaded where buildings hide it and
-// what the view cannot see is not drawn.  The picture must be the one of the plain order (sky, then
-// every opaque group in material order, then the blended pass) from every eye point, with either
+// The city draws its visible blocks of buildings nearest first, then the visible chunks of its
+// other opaque groups (material by material, each in its stored order), the sky, and its
+// blended pass last, so that the sky is not shaded where buildings hide it and what the view
+// cannot see is not drawn.  The picture must be the one of the plain order (sky, then every
+// opaque group in material order, then the blended pass) from every eye point, with either
 // background.
 #include "HeadlessGL.h"
 #include "TempDir.h"
@@ -73,6 +74,15 @@ struct CityOrder : tgtest::GLTest {
                     model.DrawGroup(g);
         }
     }
+    // The last group, blended over what is drawn, with the blended material's texture.
+    void DrawPlainBlendedPass() {
+        glBindTexture(GL_TEXTURE_2D, city.textures[10].textureId);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        city.model->DrawGroup(city.model->numGroups - 1);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
     std::vector<unsigned char> Pixels() {
         std::vector<unsigned char> p(size_t(tgtest::kGLWidth) * tgtest::kGLHeight * 4);
         glFinish();
@@ -102,7 +112,7 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     }
     snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", data.c_str());
     ASSERT_TRUE(city.Setup(&settings));
-    ASSERT_NE(city.glowList, 0u);
+    ASSERT_GT(city.glow.chunkCount(), 0);
 
     const VECTOR3D views[][2] = {
         {VECTOR3D(0, 150, -300), VECTOR3D(0, 0, 0)},     // over the city
@@ -115,13 +125,18 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         {VECTOR3D(420, 120, -410), VECTOR3D(900, 20, -900)}, // from the edge, out of town
         {VECTOR3D(10, 260, 20), VECTOR3D(12, 0, 25)},        // straight down
     };
+    int partViews = 0; // views that leave some of the scenery out
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
+        Prepare(v[0], v[1]);
+        const int met = city.scenery.Draw();
+        partViews += met > 0 && met < city.scenery.chunkCount();
+
         Prepare(v[0], v[1]);
         if (city.skyList != 0)
             glCallList(city.skyList);
         DrawPlainOpaqueCity();
-        glCallList(city.glowList);
+        DrawPlainBlendedPass();
         const std::vector<unsigned char> plain = Pixels();
 
         Prepare(v[0], v[1]);
@@ -140,6 +155,7 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         EXPECT_EQ(differing, 0u);
         EXPECT_GT(colours.size(), 20u) << "the view shows almost nothing";
     }
+    EXPECT_GE(partViews, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(FogAndSky, CityOrderBackground, testing::Values(0, 1));

@@ -46,9 +46,8 @@ TEST_F(City, BoxesComeFromBuildingGroupsInGroupOrder) {
     EXPECT_TRUE(CompareVectors(b.centre, VECTOR3D(25, -4, 30)));
     EXPECT_TRUE(CompareVectors(city.buildings[2].maxCorner, VECTOR3D(-40, 90, 80)));
 
-    // Fog background: no sky, one list.
-    EXPECT_NE(city.cityList, 0u);
-    EXPECT_TRUE(glIsList(city.cityList));
+    // Fog background: no sky; ground and the groups of materials 8 and 9 go to the scenery.
+    EXPECT_GE(city.scenery.chunkCount(), 3);
     EXPECT_EQ(city.skyList, 0u);
     EXPECT_EQ(city.skyTextures, nullptr);
     city.Draw(0);
