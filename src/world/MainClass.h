@@ -2,6 +2,7 @@
 // and steps and draws them once per frame in a fixed order.
 #pragma once
 
+#include "maths/Frustum.h"
 #include "maths/NiftyMaths.h"
 #include "world/Camera.h"
 
@@ -38,7 +39,8 @@ class MAINCLASS {
     bool SetupSnow();
     // Every frame after the camera's Move: drifts, fades and re-births the flakes.
     void MoveSnow(double dt);
-    // Every frame with the context current, last: draws the visible flakes in one call.
+    // Every frame with the context current, last: draws the visible flakes in one call.  Flakes
+    // wholly outside the view volume are left out (they would give no pixel).
     void DrawSnow();
 
     SETTINGS* settings = nullptr;    // borrowed from the view
@@ -50,6 +52,8 @@ class MAINCLASS {
     SNOWVERTEX* snowVerts = nullptr; // owned; 4 per flake; null when snow is off
     int32_t numSnowVerts = 0;        // 4 * numFlakes
     VECTOR3D snowCentre;             // world point on which the snow cube is centred
+    FRUSTUM snowFrustum;             // the view volume of the last DrawSnow
+    int32_t snowQuadsDrawn = 0;      // flakes the last DrawSnow sent to OpenGL
     unsigned int snowTexture = 0;    // OpenGL name of the flake image (the driver's texture 6)
     ALSOUND* sound = nullptr;        // owned; null unless sound effects run
     float voiceTimer = 0.0f;         // seconds until the ho-ho-ho voice; see StepVoiceTimer

@@ -158,10 +158,18 @@ void MAINCLASS::DrawSnow() {
     glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, snowTexture);
 
+    // A flake whose square lies wholly outside one plane of the view volume gives no pixel:
+    // it is not sent.  The square's corners reach 0.283 from its centre; the rest of the
+    // radius covers the rounding of the planes and of the corner sums.
+    snowFrustum.ExtractFrustum();
+    constexpr float kFlakeReach = 0.5f;
+
     int n = 0;
     for (int i = 0; i < numFlakes; ++i) {
         const SNOWFLAKE& f = flakes[i];
         if (!(f.alpha > 0))
+            continue;
+        if (!(snowFrustum.SphereInFrustum(Add(f.pos, snowCentre), kFlakeReach) > 0.0f))
             continue;
         for (int k = 0; k < 4; ++k) {
             SNOWVERTEX& v = snowVerts[n + k];
@@ -173,6 +181,7 @@ void MAINCLASS::DrawSnow() {
         }
         n += 4;
     }
+    snowQuadsDrawn = n / 4;
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);

@@ -212,6 +212,7 @@ TEST_F(SnowDraw, VisibleFlakesAreDrawnAsLightSquaresAndStateIsRestored) {
     ASSERT_TRUE(world.SetupSnow());
     for (int i = 0; i < 400; ++i)
         world.flakes[i].alpha = i % 2 ? 1.0f : 0.0f; // every other flake invisible
+    world.flakes[1].pos = VECTOR3D(1, 2, 3);         // the first visible one in the view
     world.camera.pos = VECTOR3D(0, 0, 60);
     world.camera.target = VECTOR3D(0, 0, 0);
     world.snowCentre = VECTOR3D(0, 0, 0);
@@ -248,6 +249,86 @@ TEST_F(SnowDraw, VisibleFlakesAreDrawnAsLightSquaresAndStateIsRestored) {
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+}
+
+// Flakes wholly outside the view volume are not sent, and the picture is the one of sending
+// every visible flake: here drawn corner by corner as DrawSnow places them.
+TEST_F(SnowDraw, FlakesOutsideTheViewAreLeftOutWithTheSamePicture) {
+    BareWorld w;
+    MAINCLASS& world = w.world;
+    world.numFlakes = 2000;
+    ASSERT_TRUE(world.SetupSnow());
+    for (int i = 0; i < world.numFlakes; ++i)
+        world.flakes[i].alpha = (i % 5) * 0.25f; // some invisible, the rest in four strengths
+    world.camera.pos = VECTOR3D(3, 20, 5);       // inside the cube: flakes on every side
+    world.camera.target = VECTOR3D(40, 0, -30);
+    world.snowCentre = VECTOR3D(0, 10, 0);
+    auto prepare = [] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_TEXTURE_2D);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, 256.0 / 192.0, 1, 600);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(3, 20, 5, 40, 0, -30, 0, 1, 0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    };
+    auto pixels = [] {
+        std::vector<unsigned char> px(tgtest::kGLWidth * tgtest::kGLHeight * 4);
+        glReadPixels(0, 0, tgtest::kGLWidth, tgtest::kGLHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                     px.data());
+        return px;
+    };
+
+    prepare();
+    glEnable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDepthMask(GL_FALSE);
+    const MATRIX m = MatrixAngleBetweenVectors(world.camera.target, world.camera.pos);
+    const VECTOR3D corners[4] = {
+        MatrixRotatePoint(m, VECTOR3D(-0.2f, -0.2f, 0)),
+        MatrixRotatePoint(m, VECTOR3D(-0.2f, 0.2f, 0)),
+        MatrixRotatePoint(m, VECTOR3D(0.2f, 0.2f, 0)),
+        MatrixRotatePoint(m, VECTOR3D(0.2f, -0.2f, 0)),
+    };
+    const float st[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    int shown = 0;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < world.numFlakes; ++i) {
+        const SNOWFLAKE& f = world.flakes[i];
+        if (!(f.alpha > 0))
+            continue;
+        ++shown;
+        for (int k = 0; k < 4; ++k) {
+            const VECTOR3D c = corners[k];
+            glColor4f(1, 1, 1, f.alpha);
+            glTexCoord2f(st[k][0], st[k][1]);
+            glVertex3f((c.x + f.pos.x) + world.snowCentre.x, (c.y + f.pos.y) + world.snowCentre.y,
+                       (c.z + f.pos.z) + world.snowCentre.z);
+        }
+    }
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    const std::vector<unsigned char> every = pixels();
+
+    prepare();
+    world.DrawSnow();
+    const std::vector<unsigned char> drawn = pixels();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    EXPECT_GT(world.snowQuadsDrawn, 100);
+    EXPECT_LT(world.snowQuadsDrawn, shown / 2) << "most of the cube lies outside the view";
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i < every.size(); i += 4) {
+        differing +=
+            every[i] != drawn[i] || every[i + 1] != drawn[i + 1] || every[i + 2] != drawn[i + 2];
+        lit += every[i] > 0;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, 500u);
 }
 
 } // namespace
