@@ -89,6 +89,9 @@ bool ONECITY::Setup(SETTINGS* settings) {
     // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
     // the blending depends on.
     glow.BuildGroup(*model, model->numGroups - 1);
+    // Everything the frames draw now lives in OpenGL's buffers and lists, and the flight needs
+    // only the boxes: the model's 4 MB of vertices and triangles are given back.
+    world::DeleteAndClear(model);
 
     skyTextures = nullptr;
     skyList = 0;
@@ -116,7 +119,7 @@ bool ONECITY::Setup(SETTINGS* settings) {
 // first, and the sky's texels hidden by buildings and ground are then never shaded (the sky is
 // the dearest layer on a software rasteriser).  The blended glows still come after the sky.
 void ONECITY::Draw(int bgType) {
-    if (!model || !textures)
+    if (!textures || textureCount <= kBlendedMaterial)
         return;
     blocks.Draw();
     scenery.Draw();

@@ -44,7 +44,7 @@ class ONECITY {
     // Releases models, textures, boxes, blocks, chunks and lists; safe to call again.
     void Cleanup();
 
-    MS3D* model = nullptr;             // the city model
+    MS3D* model = nullptr;             // the city model; released once Setup has built from it
     CityBlocks blocks;                 // the buildings, drawn by visible blocks nearest first
     SceneryChunks scenery;             // the other opaque groups, drawn by visible chunks
     SceneryChunks glow;                // its blended pass (the last group), by visible chunks

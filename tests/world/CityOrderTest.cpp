@@ -7,6 +7,7 @@
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
+#include "assets/ModelPackage.h"
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
 #include "scene/Misc.h"
@@ -31,7 +32,10 @@ struct CityOrder : tgtest::GLTest {
     tgtest::TempDir dir;
     SETTINGS settings;
     ONECITY city;
+    MS3D model; // the city model as the file holds it (the city lets its own go)
+    Texture* ownTextures = nullptr; // its package's textures, which the plain order needs none of
     void TearDown() override {
+        delete[] ownTextures;
         city.Cleanup();
         tgtest::GLTest::TearDown();
     }
@@ -64,7 +68,6 @@ struct CityOrder : tgtest::GLTest {
     }
     // Every opaque group in material order, each material binding its texture.
     void DrawPlainOpaqueCity() {
-        MS3D& model = *city.model;
         for (int m = 0; m < model.numMaterials; ++m) {
             if (m == model.groups[model.numGroups - 1].materialIndex)
                 continue; // the blended pass
@@ -79,7 +82,7 @@ struct CityOrder : tgtest::GLTest {
         glBindTexture(GL_TEXTURE_2D, city.textures[10].textureId);
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
-        city.model->DrawGroup(city.model->numGroups - 1);
+        model.DrawGroup(model.numGroups - 1);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
@@ -112,6 +115,9 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     }
     snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", data.c_str());
     ASSERT_TRUE(city.Setup(&settings));
+    ASSERT_EQ(city.model, nullptr) << "the city keeps its model after set-up";
+    int ownCount = 0;
+    ASSERT_TRUE(LoadModel((data + "/c.qpk").c_str(), &model, &ownTextures, &ownCount));
     ASSERT_GT(city.glow.chunkCount(), 0);
 
     const VECTOR3D views[][2] = {
