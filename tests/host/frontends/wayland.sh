@@ -68,13 +68,13 @@ export WAYLAND_DISPLAY=wl-x11
 sleep 1
 desktop_corner=$(colours 560 400 80 80)
 # Below the panel the empty desktop has a few dozen colours; the scene has thousands.
-run_program window --window 400x300
+run_program window --window 400x300 --seed 1
 wait_colours 500 0 40 640 440 || fail "--window: no scene on the compositor's output"
 cp "$WORK/shot.png" "${TG_SHOT_DIR:-$WORK}/wayland-window.png" 2>/dev/null || true
 stop_program
 
 # 3. Full screen: the compositor is asked for it and sizes the window to its output.
-WAYLAND_DEBUG=client run_program fullscreen
+WAYLAND_DEBUG=client run_program fullscreen --seed 1
 wait_colours 500 0 40 640 440 || fail "full screen: no scene on the compositor's output"
 sleep 1
 [ "$(colours 560 400 80 80)" -gt $((desktop_corner + 50)) ] ||
