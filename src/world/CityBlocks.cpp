@@ -2,6 +2,7 @@
 
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
+#include "world/Bounds.h"
 
 #include <GL/gl.h>
 
@@ -11,22 +12,6 @@
 #include <utility>
 
 namespace {
-
-struct Bounds {
-    VECTOR3D lo{1e30f, 1e30f, 1e30f};
-    VECTOR3D hi{-1e30f, -1e30f, -1e30f};
-    bool empty() const { return lo.x > hi.x; }
-    void Add(VECTOR3D p) {
-        lo = VECTOR3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = VECTOR3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    void Add(const Bounds& b) {
-        if (!b.empty()) {
-            Add(b.lo);
-            Add(b.hi);
-        }
-    }
-};
 
 Bounds GroupBounds(const MS3D& model, int group) {
     Bounds b;
@@ -67,11 +52,8 @@ void CityBlocks::Build(MS3D& model, const std::vector<bool>& isBuilding, const T
     }
     for (const auto& [cell, m] : cells) {
         Block block;
-        const VECTOR3D& lo = m.bounds.lo;
-        const VECTOR3D& hi = m.bounds.hi;
-        block.centre = VECTOR3D((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
-        const float hx = (hi.x - lo.x) * 0.5f, hy = (hi.y - lo.y) * 0.5f, hz = (hi.z - lo.z) * 0.5f;
-        block.radius = std::sqrt(hx * hx + hy * hy + hz * hz);
+        block.centre = m.bounds.Centre();
+        block.radius = m.bounds.Radius();
         block.list = glGenLists(1);
         glNewList(block.list, GL_COMPILE);
         for (int material = 0; material < model.numMaterials; ++material) {

@@ -4,6 +4,7 @@
 
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
+#include "world/Bounds.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -25,21 +26,6 @@ namespace {
 // city, so that a chunk is left out only when none of it can reach the view volume.
 constexpr float kRadiusMargin = 1.0f;
 
-struct Bounds {
-    VECTOR3D lo{1e30f, 1e30f, 1e30f};
-    VECTOR3D hi{-1e30f, -1e30f, -1e30f};
-    bool empty() const { return lo.x > hi.x; }
-    void Add(VECTOR3D p) {
-        lo = VECTOR3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = VECTOR3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-    }
-    void Add(const Bounds& b) {
-        Add(b.lo);
-        Add(b.hi);
-    }
-    bool Within(float span) const { return hi.x - lo.x <= span && hi.z - lo.z <= span; }
-};
-
 } // namespace
 
 void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, unsigned texture,
@@ -57,11 +43,8 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
         Chunk c;
         c.first = chunkFirst;
         c.count = end - chunkFirst;
-        const VECTOR3D& lo = bounds.lo;
-        const VECTOR3D& hi = bounds.hi;
-        c.centre = VECTOR3D((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
-        const float hx = (hi.x - lo.x) * 0.5f, hy = (hi.y - lo.y) * 0.5f, hz = (hi.z - lo.z) * 0.5f;
-        c.radius = std::sqrt(hx * hx + hy * hy + hz * hz) + kRadiusMargin;
+        c.centre = bounds.Centre();
+        c.radius = bounds.Radius() + kRadiusMargin;
         chunks_.push_back(c);
         chunkFirst = end;
         bounds = Bounds();
