@@ -1,3 +1,5 @@
+// The multiple-range entry point is that of OpenGL 1.4.
+#define GL_GLEXT_PROTOTYPES 1
 #include "world/CityBlocks.h"
 
 #include "assets/Texture.h"
@@ -5,6 +7,7 @@
 #include "world/Bounds.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +32,8 @@ Bounds GroupBounds(const MS3D& model, int group) {
 
 } // namespace
 
-void CityBlocks::Build(MS3D& model, const std::vector<bool>& isBuilding, const Texture* textures,
-                       int textureCount) {
+void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
+                       const Texture* textures, int textureCount) {
     Release();
     // Each building goes to the block under the centre of its bounds.
     struct Members {
@@ -50,29 +53,25 @@ void CityBlocks::Build(MS3D& model, const std::vector<bool>& isBuilding, const T
         m.bounds.Add(b);
         m.groups.push_back(g);
     }
+    for (int material = 0; material < model.numMaterials; ++material)
+        textures_.push_back(material < textureCount ? textures[material].textureId : 0);
+    std::vector<Corner> corners;
     for (const auto& [cell, m] : cells) {
-        Block block;
-        block.centre = m.bounds.Centre();
-        block.radius = m.bounds.Radius();
-        block.list = glGenLists(1);
-        glNewList(block.list, GL_COMPILE);
+        blocks_.push_back({m.bounds.Centre(), m.bounds.Radius()});
         for (int material = 0; material < model.numMaterials; ++material) {
-            bool bound = false;
-            for (const int g : m.groups) {
-                if (model.groups[g].materialIndex != material)
-                    continue;
-                if (!bound) {
-                    glBindTexture(GL_TEXTURE_2D,
-                                  material < textureCount ? textures[material].textureId : 0);
-                    bound = true;
-                }
-                model.DrawGroup(g);
-            }
+            Range range;
+            range.first = static_cast<int32_t>(corners.size());
+            for (const int g : m.groups)
+                if (model.groups[g].materialIndex == material)
+                    AppendGroupCorners(model, g, corners);
+            range.count = static_cast<int32_t>(corners.size()) - range.first;
+            ranges_.push_back(range);
         }
-        glEndList();
-        blocks_.push_back(block);
     }
+    buffer_.Upload(corners);
     visible_.reserve(blocks_.size());
+    firsts_.assign(blocks_.size(), 0);
+    counts_.assign(blocks_.size(), 0);
 }
 
 int CityBlocks::Draw() {
@@ -86,14 +85,35 @@ int CityBlocks::Draw() {
     }
     std::sort(visible_.begin(), visible_.end(),
               [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
-    for (const Visible& v : visible_)
-        glCallList(blocks_[v.index].list);
+    if (visible_.empty() || buffer_.empty())
+        return static_cast<int>(visible_.size());
+    buffer_.BindArrays();
+    const size_t materials = textures_.size();
+    for (size_t material = 0; material < materials; ++material) {
+        int n = 0;
+        for (const Visible& v : visible_) {
+            const Range& r = ranges_[v.index * materials + material];
+            if (r.count == 0)
+                continue;
+            firsts_[n] = r.first;
+            counts_[n] = r.count;
+            ++n;
+        }
+        if (n == 0)
+            continue;
+        glBindTexture(GL_TEXTURE_2D, textures_[material]);
+        glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), n);
+    }
+    CornerBuffer::UnbindArrays();
     return static_cast<int>(visible_.size());
 }
 
 void CityBlocks::Release() {
-    for (const Block& b : blocks_)
-        glDeleteLists(b.list, 1);
+    buffer_.Release();
     blocks_.clear();
+    textures_.clear();
+    ranges_.clear();
+    firsts_.clear();
+    counts_.clear();
     visible_.clear();
 }

@@ -1,12 +1,15 @@
-// The city's buildings gathered into square blocks on the ground, one display list per block.
-// A frame calls only the blocks whose bounding sphere meets the view volume, nearest first, so
-// that the rasteriser spends little on what the view cannot see and nearer walls hide farther
-// ones before they are shaded.  Drawing order among buildings does not change the picture: the
-// depth test decides, and buildings share no visible faces.
+// The city's buildings gathered into square blocks on the ground, all in one vertex buffer, each
+// block a range there per material.  A frame draws only the blocks whose bounding sphere meets
+// the view volume, material after material and within one nearest first, so that the rasteriser
+// spends little on what the view cannot see, nearer walls mostly hide farther ones before they
+// are shaded, and the texture changes only once per material (each change costs a software
+// rasteriser a copy of its whole sampling state for the frame).  Drawing order among buildings
+// does not change the picture: the depth test decides, and buildings share no visible faces.
 #pragma once
 
 #include "maths/Frustum.h"
 #include "maths/NiftyMaths.h"
+#include "world/CornerBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,22 +26,26 @@ class CityBlocks {
     CityBlocks(const CityBlocks&) = delete;
     CityBlocks& operator=(const CityBlocks&) = delete;
 
-    // With a context current: compiles the groups marked in isBuilding (one flag per group)
-    // into block lists, each binding its textures in material order.  textures holds
+    // With a context current: gathers the groups marked in isBuilding (one flag per group)
+    // into blocks, each drawing its groups in material order and binding each material's
+    // texture, as immediate drawing of the groups would.  textures holds
     // textureCount entries in material order; a material past it binds no texture.
-    void Build(MS3D& model, const std::vector<bool>& isBuilding, const Texture* textures,
+    void Build(const MS3D& model, const std::vector<bool>& isBuilding, const Texture* textures,
                int textureCount);
     // Every frame, with the view's projection and modelview matrices current.  Allocates
     // nothing.  Returns the number of blocks drawn.
     int Draw();
-    // Deletes the lists; safe to call again.
+    // Deletes the buffer; safe to call again.
     void Release();
 
     int blockCount() const { return static_cast<int>(blocks_.size()); }
 
   private:
+    struct Range {
+        int32_t first = 0; // first corner in the buffer
+        int32_t count = 0; // corners; 0: the block has none of the material
+    };
     struct Block {
-        unsigned int list = 0;
         VECTOR3D centre;
         float radius = 0.0f;
     };
@@ -47,6 +54,11 @@ class CityBlocks {
         int index;
     };
     std::vector<Block> blocks_;
+    std::vector<unsigned int> textures_; // per material
+    std::vector<Range> ranges_;          // per block, one per material
+    std::vector<int32_t> firsts_;        // per-frame ranges of one material; one per block
+    std::vector<int32_t> counts_;
+    CornerBuffer buffer_;
     std::vector<Visible> visible_; // capacity for every block: Draw never allocates
     FRUSTUM frustum_;
 };

@@ -1,4 +1,4 @@
-// The buffer and range entry points are those of OpenGL 1.5.
+// The multiple-range entry point is that of OpenGL 1.4.
 #define GL_GLEXT_PROTOTYPES 1
 #include "world/SceneryChunks.h"
 
@@ -11,14 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-
-// One corner as immediate drawing passes it.
-struct SceneryChunks::Corner {
-    float s, t;
-    float nx, ny, nz;
-    float x, y, z;
-};
 
 namespace {
 
@@ -61,12 +53,7 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
             if (!bounds.empty() && !joined.Within(kChunkSpan))
                 closeChunk();
             bounds.Add(own);
-            for (int c = 0; c < 3; ++c) {
-                const VECTOR3D& n = tri.normals[c];
-                const VECTOR3D& p = model.vertices[tri.vertexIndices[c]].position;
-                // The file's t runs down from the top, as in immediate drawing.
-                corners.push_back({tri.s[c], 1.0f - tri.t[c], n.x, n.y, n.z, p.x, p.y, p.z});
-            }
+            AppendTriangleCorners(model, tri, corners);
         }
     }
     closeChunk();
@@ -76,13 +63,9 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
 }
 
 void SceneryChunks::Upload(const std::vector<Corner>& corners) {
-    if (corners.empty())
+    buffer_.Upload(corners);
+    if (buffer_.empty())
         return;
-    glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)),
-                 corners.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     firsts_.assign(chunks_.size(), 0);
     counts_.assign(chunks_.size(), 0);
 }
@@ -114,7 +97,7 @@ void SceneryChunks::BuildGroup(const MS3D& model, int group) {
 }
 
 int SceneryChunks::Draw() {
-    if (buffer_ == 0)
+    if (buffer_.empty())
         return 0;
     frustum_.ExtractFrustum();
     int met = 0;
@@ -141,34 +124,19 @@ int SceneryChunks::Draw() {
             continue;
         if (!arraysSet) {
             arraysSet = true;
-            glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            const GLsizei stride = sizeof(Corner);
-            glVertexPointer(3, GL_FLOAT, stride,
-                            reinterpret_cast<const void*>(offsetof(Corner, x)));
-            glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(Corner, nx)));
-            glTexCoordPointer(2, GL_FLOAT, stride,
-                              reinterpret_cast<const void*>(offsetof(Corner, s)));
+            buffer_.BindArrays();
         }
         if (pass.bind)
             glBindTexture(GL_TEXTURE_2D, pass.texture);
         glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), ranges);
     }
-    if (arraysSet) {
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    }
+    if (arraysSet)
+        CornerBuffer::UnbindArrays();
     return met;
 }
 
 void SceneryChunks::Release() {
-    if (buffer_ != 0)
-        glDeleteBuffers(1, &buffer_);
-    buffer_ = 0;
+    buffer_.Release();
     chunks_.clear();
     passes_.clear();
     firsts_.clear();

@@ -9,6 +9,7 @@
 
 #include "maths/Frustum.h"
 #include "maths/NiftyMaths.h"
+#include "world/CornerBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -58,7 +59,6 @@ class SceneryChunks {
         int32_t firstChunk = 0;
         int32_t endChunk = 0;
     };
-    struct Corner;
     // Appends the groups' triangles, in order, cut into chunks, as one pass.
     void AddPass(const MS3D& model, const std::vector<int>& groups, unsigned texture, bool bind,
                  std::vector<Corner>& corners);
@@ -69,6 +69,6 @@ class SceneryChunks {
     std::vector<Pass> passes_;
     std::vector<int32_t> firsts_; // per-frame ranges; capacity for every chunk
     std::vector<int32_t> counts_;
-    unsigned int buffer_ = 0;
+    CornerBuffer buffer_;
     FRUSTUM frustum_;
 };
