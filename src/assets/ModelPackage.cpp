@@ -7,7 +7,9 @@
 #include "assets/TGALoader.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -28,11 +30,43 @@ std::vector<unsigned char> ReadLump(RESFILE& archive, int index) {
     return bytes;
 }
 
-bool LoadTGALump(RESFILE& archive, int lump, Texture* texture) {
-    const std::vector<unsigned char> bytes = ReadLump(archive, lump);
+bool LoadTGALump(RESFILE& archive, int lump, const std::vector<unsigned char>& bytes,
+                 Texture* texture) {
     return LoadTGAFromMemory(texture, bytes.data(), bytes.size()) &&
            BuildTexture(texture, static_cast<int>(archive.directory[lump].alphaMode));
 }
+
+// A package may hold one image several times (a material each): one texture then serves them
+// all.  The image lumps built so far, by their bytes' hash.
+class BuiltImages {
+  public:
+    // The earlier lump with the same type, alpha mode and bytes as `lump`, or 0.
+    int Find(RESFILE& archive, int lump, const std::vector<unsigned char>& bytes) const {
+        const size_t hash = Hash(bytes);
+        const RESLUMP& entry = archive.directory[lump];
+        for (const Built& b : built_) {
+            const RESLUMP& e = archive.directory[b.lump];
+            if (b.hash == hash && e.type == entry.type && e.alphaMode == entry.alphaMode &&
+                ReadLump(archive, b.lump) == bytes)
+                return b.lump;
+        }
+        return 0;
+    }
+    void Add(int lump, const std::vector<unsigned char>& bytes) {
+        built_.push_back({lump, Hash(bytes)});
+    }
+
+  private:
+    static size_t Hash(const std::vector<unsigned char>& bytes) {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    struct Built {
+        int lump;
+        size_t hash;
+    };
+    std::vector<Built> built_;
+};
 
 // The model's bytes go before the textures are read.
 bool LoadModelLump(RESFILE& archive, MS3D* model) {
@@ -65,15 +99,25 @@ bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCo
     *textureCount = static_cast<int>(count);
     *textures = new Texture[count];
 
+    BuiltImages built;
     for (uint32_t i = 0; i < count; ++i) {
         const int lump = static_cast<int>(i + 1);
         if (!archive.SeekLump(lump))
             return false;
         const uint32_t type = archive.directory[lump].type;
-        if (type == kResLumpTGA && !LoadTGALump(archive, lump, &(*textures)[i]))
+        if (type != kResLumpTGA && type != kResLumpJPEG)
+            continue;
+        const std::vector<unsigned char> bytes = ReadLump(archive, lump);
+        const int copyOf = built.Find(archive, lump, bytes);
+        if (copyOf != 0) {
+            ShareTexture((*textures)[copyOf - 1], &(*textures)[i]);
+            continue;
+        }
+        if (type == kResLumpTGA && !LoadTGALump(archive, lump, bytes, &(*textures)[i]))
             return false;
         if (type == kResLumpJPEG && !LoadJPGLump(archive, lump, &(*textures)[i]))
             return false;
+        built.Add(lump, bytes);
     }
     return true;
 }
@@ -91,7 +135,8 @@ bool LoadTexturesFromDataFile(const char* path, Texture** textures, int* texture
     for (uint32_t i = 0; i < count; ++i) {
         if (archive.directory[i].type != kResLumpTGA)
             continue;
-        if (!LoadTGALump(archive, static_cast<int>(i), &(*textures)[i]))
+        const int lump = static_cast<int>(i);
+        if (!LoadTGALump(archive, lump, ReadLump(archive, lump), &(*textures)[i]))
             return false;
     }
     return true;

@@ -25,22 +25,38 @@ void SetTextureNameRelease(TextureNameRelease release) {
 }
 
 Texture::~Texture() {
-    DeleteName(textureId);
+    if (ownsName)
+        DeleteName(textureId);
+}
+
+void ShareTexture(const Texture& from, Texture* to) {
+    if (to->ownsName)
+        DeleteName(to->textureId);
+    to->pixels.reset();
+    to->bitsPerPixel = from.bitsPerPixel;
+    to->width = from.width;
+    to->height = from.height;
+    to->textureId = from.textureId;
+    to->format = from.format;
+    to->ownsName = false;
 }
 
 Texture::Texture(Texture&& other) noexcept
     : pixels(std::move(other.pixels)), bitsPerPixel(other.bitsPerPixel), width(other.width),
-      height(other.height), textureId(std::exchange(other.textureId, 0u)), format(other.format) {}
+      height(other.height), textureId(std::exchange(other.textureId, 0u)), format(other.format),
+      ownsName(std::exchange(other.ownsName, true)) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
     if (this != &other) {
-        DeleteName(textureId);
+        if (ownsName)
+            DeleteName(textureId);
         pixels = std::move(other.pixels);
         bitsPerPixel = other.bitsPerPixel;
         width = other.width;
         height = other.height;
         textureId = std::exchange(other.textureId, 0u);
         format = other.format;
+        ownsName = std::exchange(other.ownsName, true);
     }
     return *this;
 }

@@ -27,7 +27,13 @@ struct Texture {
     uint32_t height = 0;
     uint32_t textureId = 0; // OpenGL texture name, 0 when none
     uint32_t format = 0;    // kTextureRGB or kTextureRGBA: layout of `pixels`
+    // False for a record that shows another's texture (ShareTexture): the other deletes it.
+    bool ownsName = true;
 };
+
+// Makes `to` show the texture already built in `from` (same name, size and layout), without
+// a second copy in the driver; `from` must outlive `to`'s use of it.
+void ShareTexture(const Texture& from, Texture* to);
 
 // How a texture's OpenGL name is deleted when the record goes; the builders set it.
 using TextureNameRelease = void (*)(uint32_t textureId);

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <jpeglib.h>
 #include <memory>
+#include <set>
 
 using namespace modeltest;
 using tgtest::MakeJPEG;
@@ -178,6 +179,36 @@ TEST_F(Packages, LumpsOfOtherTypesStayEmpty) {
     EXPECT_EQ(textures[0].textureId, 0u);
     EXPECT_NE(textures[1].textureId, 0u);
     EXPECT_EQ(ReadBack(textures[1])[0], 77);
+}
+
+// A package holding one image for several materials builds it once; an image differing in its
+// bytes or alpha mode gets its own texture.
+TEST_F(Packages, RepeatedImageLumpsShareOneTexture) {
+    ResWriter archive = ModelArchive(OneGroup(0));
+    archive.AddLump(GreyTGA(50), kResLumpTGA, 0);
+    archive.AddLump(GreyTGA(60), kResLumpTGA, 0);
+    archive.AddLump(GreyTGA(50), kResLumpTGA, 0);
+    archive.AddLump(GreyTGA(50), kResLumpTGA, 1);
+    archive.AddLump(RedOverBlueJPEG(), kResLumpJPEG, 0);
+    archive.AddLump(RedOverBlueJPEG(), kResLumpJPEG, 0);
+    MS3D model;
+    ASSERT_TRUE(LoadModel(WriteModelPackage(archive).c_str(), &model, &textures, &count));
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(textures[2].textureId, textures[0].textureId);
+    EXPECT_EQ(textures[5].textureId, textures[4].textureId);
+    EXPECT_EQ(textures[5].width, 64u);
+    const std::set<uint32_t> own = {textures[0].textureId, textures[1].textureId,
+                                    textures[3].textureId, textures[4].textureId};
+    EXPECT_EQ(own.size(), 4u);
+    EXPECT_EQ(ReadBack(textures[2]), ReadBack(textures[0]));
+    EXPECT_EQ(ReadBack(textures[3])[3], 0) << "the colour-keyed copy keys its alpha";
+
+    // Freeing the array deletes each texture once; the names are then gone.
+    const GLuint shared = textures[0].textureId;
+    delete[] textures;
+    textures = nullptr;
+    EXPECT_EQ(glIsTexture(shared), GL_FALSE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(Packages, CorruptTGAFailsAfterOneAlertKeepingEarlierTextures) {
