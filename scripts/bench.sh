@@ -4,9 +4,9 @@
 #   - a whole frame rendered headless on llvmpipe at 1280x720 and 1920x1080, sky and fog;
 #   - start-up to the first frame and peak resident memory;
 #   - the program in a 1280x720 window under Xvfb for 30 s at its 35 Hz tick, sound and music
-#     off and on, and at 25 and 15 frames a second (--max-fps), beside XScreenSaver's atlantis
-#     and sproingies at the same size, their -delay tuned so that they really draw 35 frames
-#     per second, and rss-glx's pixelcity (a procedural city) at --maxfps 35 in its own window;
+#     off and on (played to a private PulseAudio's null sink), and at 25 and 15 frames a second
+#     (--max-fps), beside XScreenSaver's atlantis and sproingies at the same size, their -delay
+#     tuned so that they really draw 35 frames per second, and rss-glx's pixelcity (a procedural city) at --maxfps 35 in its own window;
 #   - start-up in a window: launch to the first picture on the X server's screen (a black
 #     window does not count), the program against atlantis, 5 launches each.
 #
@@ -149,6 +149,19 @@ if want windowed; then
     delay_atlantis=$(tune atlantis)
     delay_sproingies=$(tune sproingies)
     echo "atlantis -delay $delay_atlantis, sproingies -delay $delay_sproingies"
+
+    # The sound run plays to a private sound server with a null sink, as a listener's desktop
+    # would: with no server at all the carols would be stepped silently instead.
+    export XDG_RUNTIME_DIR=$work/run
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 -L "module-null-sink sink_name=bench" \
+        -L module-native-protocol-unix >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do
+        [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break
+        sleep 0.1
+    done
 
     echo "== windowed 1280x720 for $seconds s each"
     # One seed for both, so that they show the same views and differ only by the sound.

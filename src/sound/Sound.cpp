@@ -4,6 +4,7 @@
 #include "sound/ServerLatency.h"
 
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <string>
 
@@ -34,7 +35,9 @@ bool ALSOUND::InitAL(const char* /*path*/) {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr)
         return false;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // No effect slots are used: without auxiliary sends each of the library's voices is smaller.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (context == nullptr) {
         alcCloseDevice(device);
         return false;
