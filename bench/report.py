@@ -90,6 +90,7 @@ def windowed(folder, ticks):
                           per_frame=cpu / (fps * wall) * 1e3 if fps > 0 else 0)
     labels = {"quiet": "tinselgrove, sound and music off",
               "sound": "tinselgrove, sound and music on",
+              "carols": "tinselgrove, music (carols) on, sound off",
               "fps25": "tinselgrove, off, --max-fps 25",
               "fps15": "tinselgrove, off, --max-fps 15",
               "atlantis": "atlantis", "sproingies": "sproingies",

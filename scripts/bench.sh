@@ -167,6 +167,7 @@ if want windowed; then
     # One seed for both, so that they show the same views and differ only by the sound.
     run quiet "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music
     run sound "$seconds" "$tg" --window 1280x720 --seed 1 --sound --music
+    run carols "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --music
     run fps25 "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music --max-fps 25
     run fps15 "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music --max-fps 15
     run atlantis "$seconds" "$hacks/atlantis" -window -geometry 1280x720+0+0 -delay "$delay_atlantis"
@@ -177,7 +178,7 @@ if want windowed; then
     run pixelcity "$seconds" "$hacks/pixelcity" --maxfps 35 -y 0
 
     : >"$out/windowed.txt"
-    for name in quiet sound fps25 fps15 atlantis sproingies pixelcity; do
+    for name in quiet sound carols fps25 fps15 atlantis sproingies pixelcity; do
         # The last line: /usr/bin/time first notes that timeout ended the run.
         read -r user sys wall rss < <(tail -n 1 "$work/$name.time")
         delay=-
