@@ -6,7 +6,8 @@
 #   - the program in a 1280x720 window under Xvfb for 30 s at its 35 Hz tick, sound and music
 #     off and on (played to a private PulseAudio's null sink), and at 25 and 15 frames a second
 #     (--max-fps), beside XScreenSaver's atlantis and sproingies at the same size, their -delay
-#     tuned so that they really draw 35 frames per second, and rss-glx's pixelcity (a procedural city) at --maxfps 35 in its own window;
+#     tuned so that they really draw 35 frames per second, and rss-glx's pixelcity (a
+#     procedural city) at --maxfps 35 in its own window;
 #   - start-up in a window: launch to the first picture on the X server's screen (a black
 #     window does not count), the program against atlantis, 5 launches each.
 #
