@@ -74,13 +74,12 @@ bool LoadModelLump(RESFILE& archive, MS3D* model) {
     return model->LoadFromMemory(bytes.data(), bytes.size());
 }
 
-bool LoadJPGLump(RESFILE& archive, int lump, Texture* texture) {
-    void* data = nullptr;
-    if (!archive.LoadData(lump, &data))
-        return false;
-    std::unique_ptr<unsigned char[]> buffer(static_cast<unsigned char*>(data));
+// A lump that does not lie wholly inside the file is refused, as before it is decoded.
+bool LoadJPGLump(RESFILE& archive, int lump, std::vector<unsigned char>& bytes, Texture* texture) {
     const RESLUMP& entry = archive.directory[lump];
-    return BuildJPGTexture(texture, buffer.get(), static_cast<long>(entry.size),
+    if (bytes.size() != entry.size)
+        return false;
+    return BuildJPGTexture(texture, bytes.data(), static_cast<long>(bytes.size()),
                            static_cast<int>(entry.alphaMode));
 }
 
@@ -107,7 +106,7 @@ bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCo
         const uint32_t type = archive.directory[lump].type;
         if (type != kResLumpTGA && type != kResLumpJPEG)
             continue;
-        const std::vector<unsigned char> bytes = ReadLump(archive, lump);
+        std::vector<unsigned char> bytes = ReadLump(archive, lump);
         const int copyOf = built.Find(archive, lump, bytes);
         if (copyOf != 0) {
             ShareTexture((*textures)[copyOf - 1], &(*textures)[i]);
@@ -115,7 +114,7 @@ bool LoadModel(const char* path, MS3D* model, Texture** textures, int* textureCo
         }
         if (type == kResLumpTGA && !LoadTGALump(archive, lump, bytes, &(*textures)[i]))
             return false;
-        if (type == kResLumpJPEG && !LoadJPGLump(archive, lump, &(*textures)[i]))
+        if (type == kResLumpJPEG && !LoadJPGLump(archive, lump, bytes, &(*textures)[i]))
             return false;
         built.Add(lump, bytes);
     }

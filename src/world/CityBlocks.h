@@ -27,9 +27,9 @@ class CityBlocks {
     CityBlocks& operator=(const CityBlocks&) = delete;
 
     // With a context current: gathers the groups marked in isBuilding (one flag per group)
-    // into blocks, each drawing its groups in material order and binding each material's
-    // texture, as immediate drawing of the groups would.  textures holds
-    // textureCount entries in material order; a material past it binds no texture.
+    // into blocks, each holding a range of corners per material, laid out as immediate
+    // drawing of the groups passes them.  textures holds textureCount entries in material
+    // order; a material past it binds no texture.
     void Build(const MS3D& model, const std::vector<bool>& isBuilding, const Texture* textures,
                int textureCount);
     // Every frame, with the view's projection and modelview matrices current.  Allocates
