@@ -202,6 +202,11 @@ bool TinselgroveView::mainSetup() {
         }
         return false;
     }
+    // Set-up's temporaries (packages read whole, decoded images, the city model, the gathered
+    // corners) leave megabytes of holes in the heap: they go back before the first frame, not
+    // a minute later.
+    ReturnFreedMemory();
+    framesSinceTrim_ = 0;
     animtime.Stamp(env_.clock->Monotonic());
     std::snprintf(resPath, sizeof resPath, "%s", dir.c_str());
     const size_t n = std::strlen(resPath);

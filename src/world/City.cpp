@@ -1,4 +1,4 @@
-// The city: loading, building boxes, the city's blocks and chunks and the night sky's list.
+// The city: loading, building boxes, the city's blocks and chunks and the night sky's chunks.
 #include "world/City.h"
 
 #include "assets/ModelPackage.h"
@@ -89,28 +89,26 @@ bool ONECITY::Setup(SETTINGS* settings) {
     // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
     // the blending depends on.
     glow.BuildGroup(*model, model->numGroups - 1);
-    // Everything the frames draw now lives in OpenGL's buffers and lists, and the flight needs
+    // Everything the frames draw now lives in OpenGL's buffers, and the flight needs
     // only the boxes: the model's 4 MB of vertices and triangles are given back.
     world::DeleteAndClear(model);
 
     skyTextures = nullptr;
-    skyList = 0;
+    sky.Release();
     if (settings->BGTYPE == 0)
         return true;
 
-    // The night sky: compiled once, then only its textures are kept (the list binds them).
-    MS3D sky;
+    // The night sky: its triangles go to a vertex buffer in chunks, like the scenery (a
+    // display list of them held megabytes of the driver's memory), and only its textures are
+    // kept.  Chunks out of view are not sent; the sky neither blends nor writes depth, so the
+    // pixels do not depend on which of its triangles come first.
+    MS3D dome;
     const std::string skyPath = dataPath + "b1.qpk";
     int skyCount = 0;
-    if (!LoadModel(skyPath.c_str(), &sky, &skyTextures, &skyCount) || !sky.MaterialsFit(skyCount))
+    if (!LoadModel(skyPath.c_str(), &dome, &skyTextures, &skyCount) || !dome.MaterialsFit(skyCount))
         return false;
-    sky.Scale(500.0f);
-    skyList = glGenLists(1);
-    glNewList(skyList, GL_COMPILE);
-    glDisable(GL_LIGHTING);
-    sky.Render(skyTextures);
-    glEnable(GL_LIGHTING);
-    glEndList();
+    dome.Scale(500.0f);
+    sky.Build(dome, std::vector<bool>(dome.numGroups, true), skyTextures, skyCount);
     return true;
 }
 
@@ -128,7 +126,9 @@ void ONECITY::Draw(int bgType) {
         // colour is white, so the texture alone gives the same pixels as modulating by it.
         glDepthMask(GL_FALSE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glCallList(skyList);
+        glDisable(GL_LIGHTING);
+        sky.Draw();
+        glEnable(GL_LIGHTING);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDepthMask(GL_TRUE);
     }
@@ -150,5 +150,5 @@ void ONECITY::Cleanup() {
     blocks.Release();
     scenery.Release();
     glow.Release();
-    glDeleteLists(skyList, 1);
+    sky.Release();
 }

@@ -1,5 +1,5 @@
 // The static scenery: the city model in blocks of buildings and chunks of everything else, the
-// night sky (for that background) in one display list, and an axis-aligned box per building for
+// night sky (for that background) in chunks of its own, and an axis-aligned box per building for
 // collisions and camera placing.
 #pragma once
 
@@ -35,13 +35,13 @@ class ONECITY {
     ONECITY& operator=(const ONECITY&) = delete;
 
     // Once, with the scene's context current.  Loads "c.qpk" (and "b1.qpk" when BGTYPE is not
-    // 0), builds the boxes, blocks, chunks and lists.  False when a package does not load, breaks
+    // 0), builds the boxes, blocks and chunks.  False when a package does not load, breaks
     // the city's layout rules, or memory runs out; what was made stays for Cleanup.
     bool Setup(SETTINGS* settings);
     // Every frame after Setup succeeded: the sky when bgType > 0, then the city (drawn as
     // opaque city, sky, blended city, which gives the same pixels).
     void Draw(int bgType);
-    // Releases models, textures, boxes, blocks, chunks and lists; safe to call again.
+    // Releases models, textures, boxes, blocks and chunks; safe to call again.
     void Cleanup();
 
     MS3D* model = nullptr;             // the city model; released once Setup has built from it
@@ -51,7 +51,7 @@ class ONECITY {
     Texture* textures = nullptr;       // the city package's textures, material order
     int32_t textureCount = 0;          // entries of textures
     Texture* skyTextures = nullptr;    // the sky package's textures; none for the fog background
-    unsigned int skyList = 0;          // display list of the sky; 0 when there is none
+    SceneryChunks sky;                 // the night sky's dome, by visible chunks; empty for fog
     int32_t numBuildings = 0;          // entries of buildings
     BUILDING_BOX* buildings = nullptr; // one box per building group, in group order
 };

@@ -1,5 +1,3 @@
-// The multiple-range entry point is that of OpenGL 1.4.
-#define GL_GLEXT_PROTOTYPES 1
 #include "world/CityBlocks.h"
 
 #include "assets/Texture.h"
@@ -7,7 +5,6 @@
 #include "world/Bounds.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +65,7 @@ void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
             ranges_.push_back(range);
         }
     }
-    buffer_.Upload(corners);
+    buffer_.Upload(corners, blocks_.size());
     visible_.reserve(blocks_.size());
     firsts_.assign(blocks_.size(), 0);
     counts_.assign(blocks_.size(), 0);
@@ -102,7 +99,7 @@ int CityBlocks::Draw() {
         if (n == 0)
             continue;
         glBindTexture(GL_TEXTURE_2D, textures_[material]);
-        glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), n);
+        buffer_.DrawRanges(firsts_.data(), counts_.data(), n);
     }
     CornerBuffer::UnbindArrays();
     return static_cast<int>(visible_.size());

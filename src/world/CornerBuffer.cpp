@@ -1,4 +1,4 @@
-// The buffer entry points are those of OpenGL 1.5.
+// The buffer entry points are those of OpenGL 1.5, the multiple-range drawing that of 1.4.
 #define GL_GLEXT_PROTOTYPES 1
 #include "world/CornerBuffer.h"
 
@@ -8,6 +8,8 @@
 #include <GL/glext.h>
 
 #include <cstddef>
+#include <cstring>
+#include <unordered_map>
 
 void AppendTriangleCorners(const MS3D& model, const MS3D_TRIANGLE& tri,
                            std::vector<Corner>& corners) {
@@ -25,19 +27,82 @@ void AppendGroupCorners(const MS3D& model, int group, std::vector<Corner>& corne
         AppendTriangleCorners(model, model.triangles[g.triangleIndices[i]], corners);
 }
 
-void CornerBuffer::Upload(const std::vector<Corner>& corners) {
+namespace {
+
+struct CornerBytesHash {
+    size_t operator()(const Corner& c) const {
+        uint32_t words[sizeof(Corner) / 4];
+        std::memcpy(words, &c, sizeof words);
+        uint64_t h = 1469598103934665603ull; // FNV-1a over the words
+        for (const uint32_t w : words)
+            h = (h ^ w) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+struct CornerBytesEqual {
+    bool operator()(const Corner& a, const Corner& b) const {
+        return std::memcmp(&a, &b, sizeof(Corner)) == 0;
+    }
+};
+
+static_assert(sizeof(Corner) == 8 * sizeof(float), "a corner is eight floats, no padding");
+
+template <typename Index> void UploadIndices(const std::vector<uint32_t>& indices) {
+    std::vector<Index> narrow(indices.begin(), indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(Index)),
+                 narrow.data(), GL_STATIC_DRAW);
+}
+
+} // namespace
+
+void IndexCorners(const std::vector<Corner>& corners, std::vector<Corner>& distinct,
+                  std::vector<uint32_t>& indices) {
+    distinct.clear();
+    indices.clear();
+    indices.reserve(corners.size());
+    std::unordered_map<Corner, uint32_t, CornerBytesHash, CornerBytesEqual> seen;
+    seen.reserve(corners.size());
+    for (const Corner& c : corners) {
+        const auto found = seen.emplace(c, static_cast<uint32_t>(distinct.size()));
+        if (found.second)
+            distinct.push_back(c);
+        indices.push_back(found.first->second);
+    }
+}
+
+void CornerBuffer::Upload(const std::vector<Corner>& corners, size_t maxRanges) {
     Release();
     if (corners.empty())
         return;
-    glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)),
-                 corners.data(), GL_STATIC_DRAW);
+    std::vector<Corner> distinct;
+    std::vector<uint32_t> indices;
+    IndexCorners(corners, distinct, indices);
+
+    glGenBuffers(1, &vertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(distinct.size() * sizeof(Corner)),
+                 distinct.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glGenBuffers(1, &indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    if (distinct.size() <= 65536) {
+        indexType_ = GL_UNSIGNED_SHORT;
+        indexSize_ = sizeof(uint16_t);
+        UploadIndices<uint16_t>(indices);
+    } else {
+        indexType_ = GL_UNSIGNED_INT;
+        indexSize_ = sizeof(uint32_t);
+        UploadIndices<uint32_t>(indices);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    offsets_.assign(maxRanges, nullptr);
 }
 
 void CornerBuffer::BindArrays() const {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -47,15 +112,28 @@ void CornerBuffer::BindArrays() const {
     glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(offsetof(Corner, s)));
 }
 
+void CornerBuffer::DrawRanges(const int32_t* firsts, const int32_t* counts, int n) {
+    if (n <= 0 || static_cast<size_t>(n) > offsets_.size())
+        return;
+    for (int i = 0; i < n; ++i)
+        offsets_[i] = reinterpret_cast<const void*>(static_cast<size_t>(firsts[i]) * indexSize_);
+    glMultiDrawElements(GL_TRIANGLES, counts, indexType_, offsets_.data(), n);
+}
+
 void CornerBuffer::UnbindArrays() {
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void CornerBuffer::Release() {
-    if (buffer_ != 0)
-        glDeleteBuffers(1, &buffer_);
-    buffer_ = 0;
+    if (vertices_ != 0)
+        glDeleteBuffers(1, &vertices_);
+    if (indices_ != 0)
+        glDeleteBuffers(1, &indices_);
+    vertices_ = 0;
+    indices_ = 0;
+    offsets_.clear();
 }

@@ -1,5 +1,3 @@
-// The multiple-range entry point is that of OpenGL 1.4.
-#define GL_GLEXT_PROTOTYPES 1
 #include "world/SceneryChunks.h"
 
 #include "assets/Texture.h"
@@ -7,7 +5,6 @@
 #include "world/Bounds.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +60,7 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
 }
 
 void SceneryChunks::Upload(const std::vector<Corner>& corners) {
-    buffer_.Upload(corners);
+    buffer_.Upload(corners, chunks_.size());
     if (buffer_.empty())
         return;
     firsts_.assign(chunks_.size(), 0);
@@ -128,7 +125,7 @@ int SceneryChunks::Draw() {
         }
         if (pass.bind)
             glBindTexture(GL_TEXTURE_2D, pass.texture);
-        glMultiDrawArrays(GL_TRIANGLES, firsts_.data(), counts_.data(), ranges);
+        buffer_.DrawRanges(firsts_.data(), counts_.data(), ranges);
     }
     if (arraysSet)
         CornerBuffer::UnbindArrays();

@@ -1,9 +1,9 @@
 // The city draws its visible blocks of buildings nearest first, then the visible chunks of its
 // other opaque groups (material by material, each in its stored order), the sky, and its
 // blended pass last, so that the sky is not shaded where buildings hide it and what the view
-// cannot see is not drawn.  The picture must be the one of the plain order (sky, then every
-// opaque group in material order, then the blended pass) from every eye point, with either
-// background.
+// cannot see (of the city and of the sky) is not drawn.  The picture must be the one of the plain
+// order (sky, then every opaque group in material order, then the blended pass) from every eye
+// point, with either background.
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
@@ -32,7 +32,8 @@ struct CityOrder : tgtest::GLTest {
     tgtest::TempDir dir;
     SETTINGS settings;
     ONECITY city;
-    MS3D model; // the city model as the file holds it (the city lets its own go)
+    MS3D model;    // the city model as the file holds it (the city lets its own go)
+    MS3D skyModel; // the night sky's, drawn whole and first in the plain order
     Texture* ownTextures = nullptr; // its package's textures, which the plain order needs none of
     void TearDown() override {
         delete[] ownTextures;
@@ -118,6 +119,13 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     ASSERT_EQ(city.model, nullptr) << "the city keeps its model after set-up";
     int ownCount = 0;
     ASSERT_TRUE(LoadModel((data + "/c.qpk").c_str(), &model, &ownTextures, &ownCount));
+    if (settings.BGTYPE != 0) {
+        Texture* skyTextures = nullptr;
+        int skyCount = 0;
+        ASSERT_TRUE(LoadModel((data + "/b1.qpk").c_str(), &skyModel, &skyTextures, &skyCount));
+        delete[] skyTextures; // the plain order binds the city's own sky textures
+        skyModel.Scale(500.0f);
+    }
     ASSERT_GT(city.glow.chunkCount(), 0);
 
     const VECTOR3D views[][2] = {
@@ -131,16 +139,22 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         {VECTOR3D(420, 120, -410), VECTOR3D(900, 20, -900)}, // from the edge, out of town
         {VECTOR3D(10, 260, 20), VECTOR3D(12, 0, 25)},        // straight down
     };
-    int partViews = 0; // views that leave some of the scenery out
+    int partViews = 0;    // views that leave some of the scenery out
+    int partSkyViews = 0; // and some of the sky
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
         const int met = city.scenery.Draw();
         partViews += met > 0 && met < city.scenery.chunkCount();
+        const int skyMet = city.sky.Draw();
+        partSkyViews += skyMet > 0 && skyMet < city.sky.chunkCount();
 
         Prepare(v[0], v[1]);
-        if (city.skyList != 0)
-            glCallList(city.skyList);
+        if (settings.BGTYPE != 0) {
+            glDisable(GL_LIGHTING);
+            skyModel.Render(city.skyTextures);
+            glEnable(GL_LIGHTING);
+        }
         DrawPlainOpaqueCity();
         DrawPlainBlendedPass();
         const std::vector<unsigned char> plain = Pixels();
@@ -162,6 +176,9 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         EXPECT_GT(colours.size(), 20u) << "the view shows almost nothing";
     }
     EXPECT_GE(partViews, 3);
+    if (settings.BGTYPE != 0) {
+        EXPECT_GE(partSkyViews, 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FogAndSky, CityOrderBackground, testing::Values(0, 1));

@@ -2,9 +2,12 @@
 #include "HeadlessGL.h"
 #include "TempDir.h"
 #include "WorldTestData.h"
+#include "world/CornerBuffer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using worldtest::BoxSpec;
 
@@ -48,7 +51,7 @@ TEST_F(City, BoxesComeFromBuildingGroupsInGroupOrder) {
 
     // Fog background: no sky; ground and the groups of materials 8 and 9 go to the scenery.
     EXPECT_GE(city.scenery.chunkCount(), 3);
-    EXPECT_EQ(city.skyList, 0u);
+    EXPECT_EQ(city.sky.chunkCount(), 0);
     EXPECT_EQ(city.skyTextures, nullptr);
     city.Draw(0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -75,7 +78,7 @@ TEST_F(City, NightSkyIsLoadedAndCompiled) {
     ASSERT_TRUE(worldtest::WriteCity(dir.path(), {{{-1, 0, -1}, {1, 5, 1}, 2}}));
     ASSERT_TRUE(worldtest::WriteSky(dir.path()));
     ASSERT_TRUE(city.Setup(&settings));
-    EXPECT_TRUE(glIsList(city.skyList));
+    EXPECT_GT(city.sky.chunkCount(), 0);
     EXPECT_NE(city.skyTextures, nullptr);
     city.Draw(1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -105,6 +108,23 @@ TEST_F(City, CleanupTwiceIsHarmless) {
     EXPECT_EQ(city.numBuildings, 0);
     city.Cleanup();
     city.Draw(1); // nothing to draw
+}
+
+// The driver must get exactly the corners it got one by one: the sequence is rebuilt from the
+// distinct corners and indices, and corners that compare equal as numbers but differ in their
+// bytes (a normal of -0 and of +0) stay apart.
+TEST(CornerIndexing, RebuildsTheSequenceFromBytewiseDistinctCorners) {
+    const Corner a{0, 0, 0, 1, 0, 1, 2, 3};
+    const Corner b{0.5f, 1, 0, 1, 0, 4, 2, 3};
+    const Corner negativeZero{0, 0, -0.0f, 1, 0, 1, 2, 3}; // equal to a as numbers
+    const std::vector<Corner> corners = {a, b, a, negativeZero, b, a};
+    std::vector<Corner> distinct;
+    std::vector<uint32_t> indices;
+    IndexCorners(corners, distinct, indices);
+    ASSERT_EQ(distinct.size(), 3u);
+    ASSERT_EQ(indices, (std::vector<uint32_t>{0, 1, 0, 2, 1, 0}));
+    for (size_t i = 0; i < corners.size(); ++i)
+        EXPECT_EQ(std::memcmp(&distinct[indices[i]], &corners[i], sizeof(Corner)), 0) << i;
 }
 
 } // namespace
