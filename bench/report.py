@@ -122,6 +122,28 @@ def windowed(folder, ticks):
     print()
 
 
+def pairs(folder, ticks):
+    runs = {}
+    for line in (folder / "pairs.txt").read_text().splitlines():
+        w = line.split()
+        if len(w) == 5 and float(w[4]) > 0:
+            runs[w[0]] = (float(w[1]) + float(w[2])) / (float(w[4]) * float(w[3])) * 1e3
+    ratios = []
+    print("| Back-to-back pair | tinselgrove, sound and music off | atlantis | ratio |")
+    print("|---|---:|---:|---:|")
+    i = 1
+    while f"pair-tg-{i}" in runs or f"pair-atlantis-{i}" in runs:
+        tg, at = runs.get(f"pair-tg-{i}"), runs.get(f"pair-atlantis-{i}")
+        if tg and at:
+            ratios.append(tg / at)
+            print(f"| {i} | {tg:.1f} ms | {at:.1f} ms | {tg / at:.2f} |")
+        i += 1
+    if ratios:
+        print(f"\n- CPU per frame, tinselgrove / atlantis, median of {len(ratios)} pairs: "
+              f"{statistics.median(ratios):.2f} (from {min(ratios):.2f} to {max(ratios):.2f})")
+    print()
+
+
 def startup_window(folder):
     times = {}
     for line in (folder / "startup-window.txt").read_text().splitlines():
@@ -151,9 +173,9 @@ def main():
           f"`{load[2].strip()}`\n")
     for name, part in (("world.json", world), ("frame.json", frames),
                        ("startup.txt", startup), ("startup-window.txt", startup_window),
-                       ("windowed.txt", windowed)):
+                       ("windowed.txt", windowed), ("pairs.txt", pairs)):
         if (folder / name).exists():
-            part(folder, ticks) if part is windowed else part(folder)
+            part(folder, ticks) if part in (windowed, pairs) else part(folder)
 
 
 if __name__ == "__main__":

@@ -7,11 +7,12 @@
 #     off and on (played to a private PulseAudio's null sink), and at 25 and 15 frames a second
 #     (--max-fps), beside XScreenSaver's atlantis and sproingies at the same size, their -delay
 #     tuned so that they really draw 35 frames per second, and rss-glx's pixelcity (a
-#     procedural city) at --maxfps 35 in its own window;
+#     procedural city) at --maxfps 35 in its own window; then the program, sound and music off,
+#     and atlantis again in back-to-back pairs (TG_BENCH_PAIRS, default 3);
 #   - start-up in a window: launch to the first picture on the X server's screen (a black
 #     window does not count), the program against atlantis, 5 launches each.
 #
-#   scripts/bench.sh                        everything (about fifteen minutes on 2 cores)
+#   scripts/bench.sh                        everything (about twenty minutes on 2 cores)
 #   scripts/bench.sh world frame startup windowed    only these parts (startup includes the
 #                                                     windowed start-up against atlantis)
 #   TG_BENCH_SECONDS=10 scripts/bench.sh    shorter windowed runs
@@ -53,7 +54,7 @@ prio=(nice -n "${TG_BENCH_NICE:-0}")
 hacks=/usr/libexec/xscreensaver
 parts=" ${*:-world frame startup windowed} "
 want() { [[ $parts == *" $1 "* ]]; }
-rm -f "$out"/{world.json,frame.json,startup.txt,windowed.txt}
+rm -f "$out"/{world.json,frame.json,startup.txt,startup-window.txt,windowed.txt,pairs.txt}
 uptime >"$out/load.txt"
 nproc >>"$out/load.txt"
 echo "${prio[*]}" >>"$out/load.txt"
@@ -177,6 +178,20 @@ if want windowed; then
     # pixelcity takes no size: it opens its own window.  -y 0: no wait for a retrace, which
     # Xvfb never gives.
     run pixelcity "$seconds" "$hacks/pixelcity" --maxfps 35 -y 0
+
+    # This machine's speed drifts by a quarter from one run to the next (other guests share
+    # its cores): the ratio to atlantis is measured again in pairs run back to back, and the
+    # median pair is the figure to trust.
+    : >"$out/pairs.txt"
+    for i in $(seq "${TG_BENCH_PAIRS:-3}"); do
+        run "pair-tg-$i" "$seconds" "$tg" --window 1280x720 --seed 1 --no-sound --no-music
+        run "pair-atlantis-$i" "$seconds" "$hacks/atlantis" -window -geometry 1280x720+0+0 \
+            -delay "$delay_atlantis"
+        for name in "pair-tg-$i" "pair-atlantis-$i"; do
+            read -r user sys wall rss < <(tail -n 1 "$work/$name.time")
+            echo "$name $user $sys $wall $(mean_fps "$name")" >>"$out/pairs.txt"
+        done
+    done
 
     : >"$out/windowed.txt"
     for name in quiet sound carols fps25 fps15 atlantis sproingies pixelcity; do
