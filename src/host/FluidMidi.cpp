@@ -228,9 +228,12 @@ struct RegisteredSubset {
     }
 };
 
-// The presets the MIDI files of a folder play; empty when it holds none that can be read.
-SoundFontPresets PresetsOfTunes(const std::string& folder) {
-    SoundFontPresets presets;
+// The presets the MIDI files of a folder play, with the keys each may strike; empty when it
+// holds none that can be read.  A preset takes every key its tune strikes on the channels of
+// its kind (drum or melodic), whichever channel it plays on: a tune's programs need not be
+// followed note by note for that to hold.
+SoundFontPresetKeys PresetsOfTunes(const std::string& folder) {
+    SoundFontPresetKeys presets;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir)
         return presets;
@@ -246,15 +249,17 @@ SoundFontPresets PresetsOfTunes(const std::string& folder) {
         std::vector<unsigned char> bytes;
         MidiFileInfo info;
         std::string error;
-        if (ReadMidiFile(folder + "/" + name, bytes, info, error))
-            presets.insert(info.presets.begin(), info.presets.end());
+        if (!ReadMidiFile(folder + "/" + name, bytes, info, error))
+            continue;
+        for (const auto& preset : info.presets) {
+            const bool drums = preset.first == 128;
+            const std::bitset<128>& keys = drums ? info.drumKeys : info.melodicKeys;
+            presets[preset] |= keys;
+            // Where a font lacks a bank, the synth falls back to bank 0's program (the
+            // standard kit for drums): keep those too.
+            presets[drums ? std::pair(128, 0) : std::pair(0, preset.second)] |= keys;
+        }
     }
-    // Where a font lacks a bank, the synth falls back to bank 0's program (the standard kit
-    // for drums): keep those too.
-    SoundFontPresets fallbacks;
-    for (const auto& [bank, program] : presets)
-        fallbacks.insert(bank == 128 ? std::pair(128, 0) : std::pair(0, program));
-    presets.insert(fallbacks.begin(), fallbacks.end());
     return presets;
 }
 
@@ -337,9 +342,12 @@ bool LoadSubset(fluid_synth_t* synth, fluid_settings_t* settings, const std::str
                 const std::string& tuneFolder, int resetPresets, RegisteredSubset& subset) {
     if (tuneFolder.empty())
         return false;
-    const SoundFontPresets presets = PresetsOfTunes(tuneFolder);
+    const SoundFontPresetKeys keys = PresetsOfTunes(tuneFolder);
+    SoundFontPresets presets;
+    for (const auto& entry : keys)
+        presets.insert(entry.first);
     std::string error;
-    auto image = presets.empty() ? nullptr : MakeSoundFontSubset(soundFont, presets, error);
+    auto image = presets.empty() ? nullptr : MakeSoundFontSubset(soundFont, presets, error, &keys);
     if (!image || image->presetCount == 0)
         return false;
     fluid_sfloader_t* loader = F().new_fluid_defsfloader(settings);

@@ -76,6 +76,7 @@ struct Channels {
     int bank[16] = {};
     bool programmed[16] = {};
     std::set<std::pair<int, int>> presets;
+    std::bitset<128> drumKeys, melodicKeys;
 
     void Message(unsigned status, const unsigned d[2]) {
         const int ch = static_cast<int>(status & 0x0f);
@@ -84,6 +85,8 @@ struct Channels {
         case 0x90:
             if (d[1] > 0 && !programmed[ch])
                 presets.insert({bankHere, 0});
+            if (d[1] > 0)
+                (ch == kDrumChannel ? drumKeys : melodicKeys).set(d[0] & 0x7f);
             break;
         case 0xb0:
             if (d[0] == 0)
@@ -218,6 +221,8 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
             out.trackLastBeats.push_back(std::nullopt);
     }
     out.presets = std::move(channels.presets);
+    out.drumKeys = channels.drumKeys;
+    out.melodicKeys = channels.melodicKeys;
     info = std::move(out);
     return true;
 }

@@ -2,6 +2,7 @@
 // event. The sequencer's own loader plays the file; this reader only measures and validates it.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <optional>
 #include <set>
@@ -18,6 +19,8 @@ struct MidiFileInfo {
     // bank 128 on channel 10, the last bank select (controller 0) elsewhere, and program 0 for
     // notes on a channel no program change has reached yet (tracks taken in file order).
     std::set<std::pair<int, int>> presets;
+    // The keys its notes strike (velocity above 0): on the drum channel, and on the others.
+    std::bitset<128> drumKeys, melodicKeys;
 };
 
 constexpr size_t kMaxMidiFileSize = 16u << 20; // far above any song; keeps a bad file cheap

@@ -16,6 +16,7 @@ constexpr Table kTables[] = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10}, {"pgen", 
 enum { kPhdr, kPbag, kPmod, kPgen, kInst, kIbag, kImod, kIgen, kShdr, kTableCount };
 
 constexpr unsigned kInstrumentGenerator = 41; // a preset zone's instrument index
+constexpr unsigned kKeyRangeGenerator = 43;   // a zone's lowest and highest key
 
 unsigned U16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
@@ -62,6 +63,20 @@ bool ZoneRange(const Records& bags, size_t b, const Records& gens, const Records
     return g0 <= g1 && g1 < gens.count && m0 <= m1 && m1 < mods.count;
 }
 
+// False when the zone's generators g0..g1 hold a key range that none of the keys falls in.
+bool ReachesKeys(const Records& gens, size_t g0, size_t g1, const std::bitset<128>& keys) {
+    for (size_t g = g0; g < g1; ++g) {
+        if (U16(gens[g]) != kKeyRangeGenerator)
+            continue;
+        const unsigned lo = gens[g][2], hi = std::min<unsigned>(gens[g][3], 127);
+        for (unsigned k = lo; k <= hi; ++k)
+            if (keys.test(k))
+                return true;
+        return false;
+    }
+    return true;
+}
+
 bool ReadExactly(std::FILE* f, uint64_t offset, void* buffer, size_t count) {
     return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 &&
            std::fread(buffer, 1, count, f) == count;
@@ -70,7 +85,8 @@ bool ReadExactly(std::FILE* f, uint64_t offset, void* buffer, size_t count) {
 } // namespace
 
 bool SubsetPresetData(const std::vector<unsigned char>& pdta, const SoundFontPresets& keep,
-                      std::vector<unsigned char>& out, std::string& error) {
+                      std::vector<unsigned char>& out, std::string& error,
+                      const SoundFontPresetKeys* keys) {
     Records t[kTableCount];
     for (size_t at = 0; at + 8 <= pdta.size();) {
         const unsigned char* head = pdta.data() + at;
@@ -94,11 +110,20 @@ bool SubsetPresetData(const std::vector<unsigned char>& pdta, const SoundFontPre
 
     // Presets to keep, and the instruments they use (kept in their order).
     std::vector<size_t> presets;
-    std::map<size_t, size_t> instruments; // old index -> new
+    std::map<size_t, size_t> instruments;              // old index -> new
+    std::map<size_t, std::bitset<128>> instrumentKeys; // old index -> keys that may reach it
     for (size_t p = 0; p + 1 < t[kPhdr].count; ++p) {
         const unsigned char* h = t[kPhdr][p];
-        if (!keep.count({static_cast<int>(U16(h + 22)), static_cast<int>(U16(h + 20))}))
+        const std::pair<int, int> id{static_cast<int>(U16(h + 22)), static_cast<int>(U16(h + 20))};
+        if (!keep.count(id))
             continue;
+        std::bitset<128> presetKeys;
+        presetKeys.set(); // any key, unless the caller knows better
+        if (keys) {
+            const auto known = keys->find(id);
+            if (known != keys->end())
+                presetKeys = known->second;
+        }
         size_t b0 = 0, b1 = 0;
         if (!BagRange(t[kPhdr], p, 24, t[kPbag], b0, b1)) {
             error = "preset " + std::to_string(p) + " has zones outside the bag table";
@@ -119,6 +144,7 @@ bool SubsetPresetData(const std::vector<unsigned char>& pdta, const SoundFontPre
                         return false;
                     }
                     instruments[i] = 0;
+                    instrumentKeys[i] |= presetKeys;
                 }
         }
         presets.push_back(p);
@@ -157,12 +183,15 @@ bool SubsetPresetData(const std::vector<unsigned char>& pdta, const SoundFontPre
         }
         Append(tables[kInst], t[kInst], i, i + 1);
         PutU16(tables[kInst].data() + tables[kInst].size() - 22 + 20, tables[kIbag].size() / 4);
+        const std::bitset<128>& reach = instrumentKeys[i];
         for (size_t b = b0; b < b1; ++b) {
             size_t g0, g1, m0, m1;
             if (!ZoneRange(t[kIbag], b, t[kIgen], t[kImod], g0, g1, m0, m1)) {
                 error = "instrument zone " + std::to_string(b) + " points outside its tables";
                 return false;
             }
+            if (b != b0 && !ReachesKeys(t[kIgen], g0, g1, reach))
+                continue;
             unsigned char bag[4];
             PutU16(bag, tables[kIgen].size() / 4);
             PutU16(bag + 2, tables[kImod].size() / 10);
@@ -205,8 +234,10 @@ bool SubsetPresetData(const std::vector<unsigned char>& pdta, const SoundFontPre
     return true;
 }
 
-std::shared_ptr<const SoundFontSubsetImage>
-MakeSoundFontSubset(const std::string& path, const SoundFontPresets& keep, std::string& error) {
+std::shared_ptr<const SoundFontSubsetImage> MakeSoundFontSubset(const std::string& path,
+                                                                const SoundFontPresets& keep,
+                                                                std::string& error,
+                                                                const SoundFontPresetKeys* keys) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f) {
         error = "cannot open " + path;
@@ -239,7 +270,7 @@ MakeSoundFontSubset(const std::string& path, const SoundFontPresets& keep, std::
             return nullptr;
         }
         auto image = std::make_shared<SoundFontSubsetImage>();
-        if (!SubsetPresetData(pdta, keep, image->tail, error)) {
+        if (!SubsetPresetData(pdta, keep, image->tail, error, keys)) {
             error = path + ": " + error;
             return nullptr;
         }

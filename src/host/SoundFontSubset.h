@@ -5,9 +5,11 @@
 // presets asked for and the instruments they use.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,14 +17,21 @@
 #include <vector>
 
 using SoundFontPresets = std::set<std::pair<int, int>>; // (bank, program)
+// Per preset, the keys its notes may strike; a preset not in the map may strike any key.
+using SoundFontPresetKeys = std::map<std::pair<int, int>, std::bitset<128>>;
 
 // Any time. pdta is the body of a SoundFont's "pdta" list (its nine sub-chunks, after the
 // "pdta" tag). Writes to out a whole "LIST" chunk of preset data holding the presets of keep
 // that the font has, the instruments they use and every sample header as it was (sample
 // indices are unchanged). False with a specific reason in error when a sub-chunk is missing,
 // not a whole number of records, or an index points outside its table.
+// With keys, an instrument zone whose key range no key of the presets using the instrument
+// falls in is left out as well (a synth loads the samples of every zone of a preset it
+// selects; those are never played).  An instrument's first zone always stays: it may be the
+// instrument's global zone, and a later zone must not take that place.
 bool SubsetPresetData(const std::vector<unsigned char>& pdta, const SoundFontPresets& keep,
-                      std::vector<unsigned char>& out, std::string& error);
+                      std::vector<unsigned char>& out, std::string& error,
+                      const SoundFontPresetKeys* keys = nullptr);
 
 // The bytes of the subset view of one file, made once and shared by every reader of it.
 struct SoundFontSubsetImage {
@@ -39,7 +48,8 @@ struct SoundFontSubsetImage {
 // data must be its last chunk, as in every SoundFont 2 file) and builds the view. Null with a
 // reason in error when the file cannot be read or is not such a SoundFont.
 std::shared_ptr<const SoundFontSubsetImage>
-MakeSoundFontSubset(const std::string& path, const SoundFontPresets& keep, std::string& error);
+MakeSoundFontSubset(const std::string& path, const SoundFontPresets& keep, std::string& error,
+                    const SoundFontPresetKeys* keys = nullptr);
 
 // One reader of a subset view: its own file handle and position.
 class SoundFontSubsetReader {

@@ -158,7 +158,8 @@ TEST(FluidMidi, RenderWithoutAudioDeviceIsNotSilent) {
     EXPECT_FALSE(RenderMidiFile(dir.File("missing.mid"), kDefaultSoundFont, 1.0, stereo));
 }
 
-// A synth that sees only the presets the tunes play sounds exactly as with the whole font.
+// A synth that sees only the presets the tunes play, and of those only the zones their keys
+// reach, sounds exactly as with the whole font.
 TEST(SoundFontSubset, TunesSoundTheSameWithOnlyTheirPresets) {
     tgtest::TempDir dir;
     MidiTrackWriter tune;
@@ -176,10 +177,20 @@ TEST(SoundFontSubset, TunesSoundTheSameWithOnlyTheirPresets) {
     ASSERT_GT(whole.size(), 44100u);
     EXPECT_TRUE(whole == subset) << "the subset renders differently";
 
-    const auto image = MakeSoundFontSubset(kDefaultSoundFont, {{0, 73}, {0, 48}, {128, 0}}, error);
+    const SoundFontPresets presets = {{0, 73}, {0, 48}, {128, 0}};
+    const auto image = MakeSoundFontSubset(kDefaultSoundFont, presets, error);
     ASSERT_NE(image, nullptr) << error;
     EXPECT_EQ(image->presetCount, 3);
     EXPECT_LT(image->tail.size(), 200000u); // the kept zones only (plus every sample header)
+    // Knowing the keys leaves out the zones no key reaches (the render above used them).
+    SoundFontPresetKeys keys;
+    keys[{0, 73}].set(72);
+    keys[{0, 48}].set(55);
+    keys[{128, 0}].set(38);
+    const auto narrow = MakeSoundFontSubset(kDefaultSoundFont, presets, error, &keys);
+    ASSERT_NE(narrow, nullptr) << error;
+    EXPECT_EQ(narrow->presetCount, 3);
+    EXPECT_LT(narrow->tail.size(), image->tail.size());
 }
 
 // Broken preset data gives a reason, never a read outside it.

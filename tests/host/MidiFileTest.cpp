@@ -56,8 +56,9 @@ TEST(MidiFile, LastEventOfEachTrackIgnoresEndOfTrack) {
 }
 
 // The presets a synth needs for the file: program changes with their bank, drums on channel 10,
-// and program 0 where notes sound before any program change; quiet notes select nothing.
-TEST(MidiFile, PresetsTheFilePlays) {
+// and program 0 where notes sound before any program change; quiet notes select nothing.  The
+// keys struck are kept apart for the drum channel and the others.
+TEST(MidiFile, PresetsAndKeysTheFilePlays) {
     MidiTrackWriter a, b;
     a.Note(0, 96, 2, 60, 90);  // channel 3 plays before its program: the piano
     a.Program(96, 2, 40);      // then the violin
@@ -71,6 +72,10 @@ TEST(MidiFile, PresetsTheFilePlays) {
     ASSERT_TRUE(Parse(EncodeMidiFile({a, b}, 96), info, error)) << error;
     const std::set<std::pair<int, int>> expected = {{0, 0}, {0, 40}, {8, 5}, {128, 0}, {128, 25}};
     EXPECT_EQ(info.presets, expected);
+    EXPECT_EQ(info.melodicKeys.count(), 1u);
+    EXPECT_TRUE(info.melodicKeys.test(60));
+    EXPECT_EQ(info.drumKeys.count(), 1u);
+    EXPECT_TRUE(info.drumKeys.test(36));
 }
 
 TEST(MidiFile, RunningStatusSysexAndForeignChunks) {
