@@ -74,6 +74,11 @@ def startup(folder):
     print()
 
 
+def per_frame_ms(user, sys_, wall, fps):
+    """CPU of all threads per frame drawn, in milliseconds (0 when no frame was counted)."""
+    return (user + sys_) / (fps * wall) * 1e3 if fps > 0 else 0
+
+
 def windowed(folder, ticks):
     rows = {}
     for line in (folder / "windowed.txt").read_text().split("\n"):
@@ -87,7 +92,7 @@ def windowed(folder, ticks):
         cpu = user + sys_
         rows[name] = dict(cpu=cpu, wall=wall, rss=rss / 1024, fps=fps, x=xticks / ticks / wall,
                           delay=delay, first=first, picture=picture, share=cpu / wall,
-                          per_frame=cpu / (fps * wall) * 1e3 if fps > 0 else 0)
+                          per_frame=per_frame_ms(user, sys_, wall, fps))
     labels = {"quiet": "tinselgrove, sound and music off",
               "sound": "tinselgrove, sound and music on",
               "carols": "tinselgrove, music (carols) on, sound off",
@@ -122,12 +127,12 @@ def windowed(folder, ticks):
     print()
 
 
-def pairs(folder, ticks):
+def pairs(folder):
     runs = {}
     for line in (folder / "pairs.txt").read_text().splitlines():
         w = line.split()
         if len(w) == 5 and float(w[4]) > 0:
-            runs[w[0]] = (float(w[1]) + float(w[2])) / (float(w[4]) * float(w[3])) * 1e3
+            runs[w[0]] = per_frame_ms(*map(float, w[1:]))
     ratios = []
     print("| Back-to-back pair | tinselgrove, sound and music off | atlantis | ratio |")
     print("|---|---:|---:|---:|")
@@ -175,7 +180,7 @@ def main():
                        ("startup.txt", startup), ("startup-window.txt", startup_window),
                        ("windowed.txt", windowed), ("pairs.txt", pairs)):
         if (folder / name).exists():
-            part(folder, ticks) if part in (windowed, pairs) else part(folder)
+            part(folder, ticks) if part is windowed else part(folder)
 
 
 if __name__ == "__main__":

@@ -89,8 +89,8 @@ bool ONECITY::Setup(SETTINGS* settings) {
     // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
     // the blending depends on.
     glow.BuildGroup(*model, model->numGroups - 1);
-    // Everything the frames draw now lives in OpenGL's buffers, and the flight needs
-    // only the boxes: the model's 4 MB of vertices and triangles are given back.
+    // Everything the frames draw now lives in OpenGL's buffers, and the flight needs only the
+    // boxes: the model's 4 MB of vertices and triangles are given back.
     world::DeleteAndClear(model);
 
     skyTextures = nullptr;

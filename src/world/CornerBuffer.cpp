@@ -48,9 +48,10 @@ struct CornerBytesEqual {
 
 static_assert(sizeof(Corner) == 8 * sizeof(float), "a corner is eight floats, no padding");
 
-template <typename Index> void UploadIndices(const std::vector<uint32_t>& indices) {
-    std::vector<Index> narrow(indices.begin(), indices.end());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(Index)),
+// Indices of at most 65536 distinct corners fit in 16 bits: half the driver's memory for them.
+void UploadNarrowIndices(const std::vector<uint32_t>& indices) {
+    const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(uint16_t)),
                  narrow.data(), GL_STATIC_DRAW);
 }
 
@@ -90,11 +91,13 @@ void CornerBuffer::Upload(const std::vector<Corner>& corners, size_t maxRanges) 
     if (distinct.size() <= 65536) {
         indexType_ = GL_UNSIGNED_SHORT;
         indexSize_ = sizeof(uint16_t);
-        UploadIndices<uint16_t>(indices);
+        UploadNarrowIndices(indices);
     } else {
         indexType_ = GL_UNSIGNED_INT;
         indexSize_ = sizeof(uint32_t);
-        UploadIndices<uint32_t>(indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     offsets_.assign(maxRanges, nullptr);
