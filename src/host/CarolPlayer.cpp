@@ -127,15 +127,22 @@ void CarolPlayer::Step(double dt, SETTINGS& settings, const char* resPath) {
     }
     if (!service_ && !pending_.valid())
         tuneFolder_ = resPath != nullptr ? resPath : "";
+    // The tune is drawn before any wait for the SoundFont: the world draws from the same random
+    // generator, and a draw made whenever the worker thread happens to finish would give the
+    // same seed another carol, and another film, from one run to the next.
+    if (nextTune_ < 0) {
+        nextTune_ = ChooseTune(settings, resPath);
+        if (nextTune_ < 0) {
+            settings.PLAYMUSIC = false;
+            return;
+        }
+    }
     if (PrepareService(false) == Service::kPending) {
         musicDelay = 0.0f; // the SoundFont is still loading: look again next frame
         return;
     }
-    const int tune = ChooseTune(settings, resPath);
-    if (tune < 0) {
-        settings.PLAYMUSIC = false;
-        return;
-    }
+    const int tune = nextTune_;
+    nextTune_ = -1;
     CurrentTune = tune;
     const std::string path = std::string(resPath != nullptr ? resPath : "") + MusicFiles[tune];
     if (!playMidi(path.c_str()))
@@ -147,6 +154,7 @@ void CarolPlayer::Release(bool musicOn) {
         player->Stop();
     player.reset();
     sequence.reset();
+    nextTune_ = -1;
     if (pending_.valid())
         service_ = pending_.get(); // a service being prepared is finished, then dropped
     service_.reset();

@@ -58,4 +58,5 @@ class CarolPlayer final : public ViewMusic {
     bool background_ = false;
     std::future<std::unique_ptr<MidiService>> pending_;
     std::unique_ptr<MidiService> service_;
+    int nextTune_ = -1; // drawn and waiting for the service to be ready; -1: none yet
 };

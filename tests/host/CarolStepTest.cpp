@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -277,6 +278,56 @@ TEST(CarolStepBackground, FramesGoOnWhileTheServiceIsPrepared) {
     ASSERT_NE(carols.player, nullptr);
     EXPECT_EQ(script.opened, std::vector<std::string>{"deck.mid"});
     carols.Release(true);
+}
+
+// The world draws from the same random generator as the carols: a random tune is drawn on the
+// first frame, so the frames the SoundFont takes to load change neither the film nor the carol
+// of a seed.
+TEST(CarolStepBackground, RandomTuneIsDrawnOnTheFirstFrameWhateverTheServiceTakes) {
+    tgtest::TempDir dir;
+    Script script;
+    const int shipped[] = {3, 13, 46}; // the draw is among these, in this order
+    for (int t : shipped) {
+        dir.Write(MusicFiles[t], std::string("MThd"));
+        script.lastBeats[MusicFiles[t]] = 60.0;
+    }
+    char resPath[kDataPathSize] = {};
+    std::strcpy(resPath, (dir.path() + "/").c_str());
+    std::srand(11);
+    std::vector<int> sequence; // the generator's draws for this seed
+    for (int i = 0; i < 64; ++i)
+        sequence.push_back(std::rand());
+
+    for (int framesBeforeReady : {0, 3, 20}) {
+        SCOPED_TRACE(framesBeforeReady);
+        std::promise<void> release;
+        std::shared_future<void> ready = release.get_future().share();
+        CarolPlayer carols(
+            [&script, ready] {
+                ready.wait();
+                return std::make_unique<FakeService>(script);
+            },
+            true);
+        SETTINGS settings;
+        settings.PLAYMUSIC = true;
+        settings.SelectedTune = kRandomTune;
+        std::srand(11);
+        carols.Step(1.0 / 35.0, settings, resPath); // the carol's draw: the first of the seed
+        size_t next = 1;
+        for (int i = 0; i < framesBeforeReady; ++i) {
+            EXPECT_EQ(std::rand(), sequence[next++]) << "a frame of the world";
+            carols.Step(1.0 / 35.0, settings, resPath);
+        }
+        release.set_value();
+        for (int i = 0; i < 2000 && !carols.player; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            carols.Step(1.0 / 35.0, settings, resPath);
+        }
+        ASSERT_NE(carols.player, nullptr);
+        EXPECT_EQ(std::rand(), sequence[next]) << "the wait drew nothing";
+        EXPECT_EQ(carols.CurrentTune, shipped[sequence[0] % 3]);
+        carols.Release(true);
+    }
 }
 
 TEST(CarolStepBackground, ReleaseWhilePreparingWaitsAndDrops) {
