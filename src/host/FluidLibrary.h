@@ -23,6 +23,10 @@
     X(fluid_synth_all_sounds_off)                                                                  \
     X(fluid_synth_count_midi_channels)                                                             \
     X(fluid_synth_cc)                                                                              \
+    X(fluid_synth_program_select)                                                                  \
+    X(fluid_synth_unset_program)                                                                   \
+    X(fluid_synth_get_channel_preset)                                                              \
+    X(fluid_synth_get_program)                                                                     \
     X(new_fluid_audio_driver2)                                                                     \
     X(delete_fluid_audio_driver)                                                                   \
     X(new_fluid_player)                                                                            \

@@ -276,6 +276,7 @@ struct FluidMidiService::Impl {
     std::unique_ptr<SynthAhead> ahead; // feeds the driver; made and dropped with it
     DriverPtr driver;
     std::unique_ptr<SilentClock> silentClock;
+    int fontId = FLUID_FAILED; // the SoundFont (or its view) the tunes play from
     bool ready = false;
 };
 
@@ -335,13 +336,13 @@ class FluidPlayer final : public MidiPlayer {
 
 namespace {
 
-// Loads the view of the SoundFont that holds the presets of the tunes in tuneFolder only;
-// false when there is none to make (no folder, no tunes, a font that is not a plain SoundFont 2
-// file) or it cannot be loaded.
-bool LoadSubset(fluid_synth_t* synth, fluid_settings_t* settings, const std::string& soundFont,
-                const std::string& tuneFolder, int resetPresets, RegisteredSubset& subset) {
+// Loads the view of the SoundFont that holds the presets of the tunes in tuneFolder only, and
+// gives its font id; FLUID_FAILED when there is none to make (no folder, no tunes, a font that
+// is not a plain SoundFont 2 file) or it cannot be loaded.
+int LoadSubset(fluid_synth_t* synth, fluid_settings_t* settings, const std::string& soundFont,
+               const std::string& tuneFolder, int resetPresets, RegisteredSubset& subset) {
     if (tuneFolder.empty())
-        return false;
+        return FLUID_FAILED;
     const SoundFontPresetKeys keys = PresetsOfTunes(tuneFolder);
     SoundFontPresets presets;
     for (const auto& entry : keys)
@@ -349,15 +350,15 @@ bool LoadSubset(fluid_synth_t* synth, fluid_settings_t* settings, const std::str
     std::string error;
     auto image = presets.empty() ? nullptr : MakeSoundFontSubset(soundFont, presets, error, &keys);
     if (!image || image->presetCount == 0)
-        return false;
+        return FLUID_FAILED;
     fluid_sfloader_t* loader = F().new_fluid_defsfloader(settings);
     if (!loader)
-        return false;
+        return FLUID_FAILED;
     F().fluid_sfloader_set_callbacks(loader, OpenSubset, ReadSubset, SeekSubset, TellSubset,
                                      CloseSubset);
     F().fluid_synth_add_sfloader(synth, loader); // the synth owns it from here
     subset.name = Subsets().Add(std::move(image));
-    return F().fluid_synth_sfload(synth, subset.name.c_str(), resetPresets) != FLUID_FAILED;
+    return F().fluid_synth_sfload(synth, subset.name.c_str(), resetPresets);
 }
 
 } // namespace
@@ -375,9 +376,11 @@ FluidMidiService::FluidMidiService(const FluidMidiOptions& options)
     // No default instruments on the channels (see MakeSettings): nothing is loaded yet.
     if (!m.synth)
         return;
-    if (!LoadSubset(m.synth.get(), m.settings.get(), options.soundFont, options.tuneFolder, 0,
-                    m.subset) &&
-        F().fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 0) == FLUID_FAILED)
+    m.fontId = LoadSubset(m.synth.get(), m.settings.get(), options.soundFont, options.tuneFolder, 0,
+                          m.subset);
+    if (m.fontId == FLUID_FAILED)
+        m.fontId = F().fluid_synth_sfload(m.synth.get(), options.soundFont.c_str(), 0);
+    if (m.fontId == FLUID_FAILED)
         return;
     m.renderer.synth = m.synth.get();
     if (options.audioOutput) {
@@ -426,6 +429,28 @@ std::unique_ptr<MidiSequence> FluidMidiService::LoadSequence(const char* path) {
     return seq;
 }
 
+void PrepareChannels(fluid_synth_t* synth, int fontId, const MidiFileInfo& info) {
+    const int channels = std::min(F().fluid_synth_count_midi_channels(synth), 16);
+    for (int channel = 0; channel < channels; ++channel) {
+        const bool chosen = F().fluid_synth_get_channel_preset(synth, channel) != nullptr;
+        if (!info.channelsWithNotes[channel]) {
+            if (chosen)
+                F().fluid_synth_unset_program(synth, channel);
+            continue;
+        }
+        // A channel that changes its program before it plays is left to that change.
+        if (!info.channelsOnDefaultProgram[channel])
+            continue;
+        // General MIDI's default: the piano, and the standard kit on channel 10. Choosing the
+        // instrument a channel already has would reload its samples.
+        const int bank = channel == 9 ? 128 : 0;
+        int font = 0, bankNow = 0, program = 0;
+        F().fluid_synth_get_program(synth, channel, &font, &bankNow, &program);
+        if (!chosen || font != fontId || bankNow != bank || program != 0)
+            F().fluid_synth_program_select(synth, channel, fontId, bank, 0);
+    }
+}
+
 std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& sequence) {
     const auto* seq = dynamic_cast<const FluidSequence*>(&sequence);
     if (!impl_->ready || seq == nullptr)
@@ -436,6 +461,7 @@ std::unique_ptr<MidiPlayer> FluidMidiService::CreatePlayer(const MidiSequence& s
     for (int channel = 0; channel < F().fluid_synth_count_midi_channels(impl_->synth.get());
          ++channel)
         F().fluid_synth_cc(impl_->synth.get(), channel, kResetAllControllers, 0);
+    PrepareChannels(impl_->synth.get(), impl_->fontId, seq->info);
     PlayerPtr player(F().new_fluid_player(impl_->synth.get()));
     if (!player ||
         F().fluid_player_add_mem(player.get(), seq->bytes.data(), seq->bytes.size()) != FLUID_OK)
@@ -458,7 +484,8 @@ bool RenderMidiFile(const std::string& midiPath, const std::string& soundFont, d
     F().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
     RegisteredSubset subset; // before the synth: it must outlive it
     SynthPtr synth(F().new_fluid_synth(settings.get()));
-    if (!synth || (!LoadSubset(synth.get(), settings.get(), soundFont, tuneFolder, 1, subset) &&
+    if (!synth || (LoadSubset(synth.get(), settings.get(), soundFont, tuneFolder, 1, subset) ==
+                       FLUID_FAILED &&
                    F().fluid_synth_sfload(synth.get(), soundFont.c_str(), 1) == FLUID_FAILED))
         return false;
     PlayerPtr player(F().new_fluid_player(synth.get()));

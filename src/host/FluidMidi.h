@@ -44,6 +44,15 @@ class FluidMidiService final : public MidiService {
     std::shared_ptr<Impl> impl_; // shared with the players, which must not outlive the synth
 };
 
+struct MidiFileInfo;
+struct _fluid_synth_t;
+
+// Before a tune starts, while the synth does not render: a channel the tune never plays is left
+// with no instrument, so that an earlier tune's does not keep its samples loaded, and a channel
+// it plays before any program change of its own gets General MIDI's default instrument from
+// the font fontId rather than whatever an earlier tune chose.
+void PrepareChannels(_fluid_synth_t* synth, int fontId, const MidiFileInfo& info);
+
 // Any time, no audio device needed. Renders a MIDI file with the SoundFont as fast as the CPU
 // allows into interleaved stereo floats at 44100 Hz, until the tune ends or maxSeconds pass.
 // False when the SoundFont or the file cannot be loaded. With a tuneFolder, only the presets its

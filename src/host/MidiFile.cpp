@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -77,16 +79,25 @@ struct Channels {
     bool programmed[16] = {};
     std::set<std::pair<int, int>> presets;
     std::bitset<128> drumKeys, melodicKeys;
+    // Where the first sounding note and the first program change of each channel come in
+    // playing order: by tick, then (at the same tick) by track, then within the track.
+    using Position = std::tuple<uint64_t, uint64_t, uint64_t>;
+    std::optional<Position> firstNote[16], firstProgram[16];
+    uint64_t track = 0; // the track being read, and its channel messages so far
+    uint64_t message = 0;
 
-    void Message(unsigned status, const unsigned d[2]) {
+    void Message(unsigned status, const unsigned d[2], uint64_t tick) {
+        const Position here{tick, track, message++};
         const int ch = static_cast<int>(status & 0x0f);
         const int bankHere = ch == kDrumChannel ? kDrumBank : bank[ch];
         switch (status & 0xf0) {
         case 0x90:
             if (d[1] > 0 && !programmed[ch])
                 presets.insert({bankHere, 0});
-            if (d[1] > 0)
+            if (d[1] > 0) {
                 (ch == kDrumChannel ? drumKeys : melodicKeys).set(d[0] & 0x7f);
+                Earliest(firstNote[ch], here);
+            }
             break;
         case 0xb0:
             if (d[0] == 0)
@@ -95,10 +106,16 @@ struct Channels {
         case 0xc0:
             programmed[ch] = true;
             presets.insert({bankHere, static_cast<int>(d[0])});
+            Earliest(firstProgram[ch], here);
             break;
         default:
             break;
         }
+    }
+
+    static void Earliest(std::optional<Position>& first, const Position& here) {
+        if (!first || here < *first)
+            first = here;
     }
 
     static constexpr int kDrumChannel = 9;
@@ -158,7 +175,7 @@ bool ParseTrack(Cursor c, Channels& channels, std::optional<uint64_t>& lastTick,
                     return false;
                 }
             }
-            channels.Message(status, d);
+            channels.Message(status, d, tick);
         }
         lastTick = tick;
     }
@@ -211,6 +228,8 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
         if (!isTrack)
             continue; // unknown chunk types are skipped, as the format asks
         std::optional<uint64_t> last;
+        channels.track = out.trackLastBeats.size();
+        channels.message = 0;
         if (!ParseTrack(body, channels, last, error)) {
             error = "track " + std::to_string(out.trackLastBeats.size()) + ": " + error;
             return false;
@@ -223,6 +242,12 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
     out.presets = std::move(channels.presets);
     out.drumKeys = channels.drumKeys;
     out.melodicKeys = channels.melodicKeys;
+    for (int ch = 0; ch < 16; ++ch) {
+        const auto& note = channels.firstNote[ch];
+        const auto& program = channels.firstProgram[ch];
+        out.channelsWithNotes[ch] = note.has_value();
+        out.channelsOnDefaultProgram[ch] = note && (!program || *note < *program);
+    }
     info = std::move(out);
     return true;
 }

@@ -21,6 +21,10 @@ struct MidiFileInfo {
     std::set<std::pair<int, int>> presets;
     // The keys its notes strike (velocity above 0): on the drum channel, and on the others.
     std::bitset<128> drumKeys, melodicKeys;
+    // Per channel: notes sound on it, and the first of them comes before its first program
+    // change (by tick, then track, then place in the track, as a player sends them), so that
+    // a General MIDI synth plays it with the channel's default instrument.
+    std::bitset<16> channelsWithNotes, channelsOnDefaultProgram;
 };
 
 constexpr size_t kMaxMidiFileSize = 16u << 20; // far above any song; keeps a bad file cheap

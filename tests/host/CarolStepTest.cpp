@@ -246,6 +246,16 @@ TEST_F(CarolStep, ChoiceOutsideTheMenuMeansRandom) {
     }
 }
 
+// Carols whose service is prepared on a worker thread and is ready once ready is released.
+CarolPlayer GatedCarols(Script& script, std::shared_future<void> ready) {
+    return CarolPlayer(
+        [&script, ready] {
+            ready.wait();
+            return std::make_unique<FakeService>(script);
+        },
+        true);
+}
+
 // The SoundFont loads on a worker thread: frames go on, and the tune starts on the first frame
 // after it is ready.
 TEST(CarolStepBackground, FramesGoOnWhileTheServiceIsPrepared) {
@@ -255,12 +265,7 @@ TEST(CarolStepBackground, FramesGoOnWhileTheServiceIsPrepared) {
     script.lastBeats["deck.mid"] = 60.0;
     std::promise<void> release;
     std::shared_future<void> ready = release.get_future().share();
-    CarolPlayer carols(
-        [&script, ready] {
-            ready.wait();
-            return std::make_unique<FakeService>(script);
-        },
-        true);
+    CarolPlayer carols = GatedCarols(script, ready);
     SETTINGS settings;
     settings.PLAYMUSIC = true;
     settings.SelectedTune = 13;
@@ -334,12 +339,7 @@ TEST(CarolStepBackground, ReleaseWhilePreparingWaitsAndDrops) {
     Script script;
     std::promise<void> release;
     std::shared_future<void> ready = release.get_future().share();
-    CarolPlayer carols(
-        [&script, ready] {
-            ready.wait();
-            return std::make_unique<FakeService>(script);
-        },
-        true);
+    CarolPlayer carols = GatedCarols(script, ready);
     SETTINGS settings;
     settings.PLAYMUSIC = true;
     settings.SelectedTune = 13;

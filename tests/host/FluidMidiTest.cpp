@@ -1,6 +1,8 @@
 // Carol playback on the real FluidSynth with Debian's SoundFont and no audio device.
 #include "host/FluidMidi.h"
 #include "host/CarolPlayer.h"
+#include "host/FluidLibrary.h"
+#include "host/MidiFile.h"
 #include "host/MidiWriter.h"
 #include "host/SoundFontSubset.h"
 #include "host/TuneTable.h"
@@ -191,6 +193,53 @@ TEST(SoundFontSubset, TunesSoundTheSameWithOnlyTheirPresets) {
     ASSERT_NE(narrow, nullptr) << error;
     EXPECT_EQ(narrow->presetCount, 3);
     EXPECT_LT(narrow->tail.size(), image->tail.size());
+}
+
+// What an earlier tune left on a channel this one does not play would keep its samples loaded
+// for as long as the carols run; a channel this one plays before any program change of its own
+// sounds General MIDI's piano, not the earlier tune's instrument.
+TEST(FluidMidi, ATuneStartsWithOnlyItsOwnInstrumentsOnTheChannels) {
+    // Channel 0 picks the organ before its first note; channel 1 plays first and picks the
+    // violin later; channel 9 plays drums with no program change; the rest stay silent.
+    MidiTrackWriter first, second;
+    first.Program(0, 0, 19);
+    first.Note(0, 96, 0, 60, 100);
+    first.Note(0, 96, 9, 38, 100);
+    second.Note(0, 96, 1, 62, 100);
+    second.Program(96 * 4, 1, 40);
+    const std::vector<uint8_t> bytes = EncodeMidiFile({first, second}, 96);
+    MidiFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ParseMidiFile(bytes.data(), bytes.size(), info, error)) << error;
+    EXPECT_EQ(info.channelsWithNotes.to_ulong(), (1u << 0) | (1u << 1) | (1u << 9));
+    EXPECT_EQ(info.channelsOnDefaultProgram.to_ulong(), (1u << 1) | (1u << 9));
+
+    const FluidLibrary* fluid = Fluid(&error);
+    ASSERT_NE(fluid, nullptr) << error;
+    fluid_settings_t* settings = fluid->new_fluid_settings();
+    fluid->fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fluid_synth_t* synth = fluid->new_fluid_synth(settings);
+    ASSERT_NE(synth, nullptr);
+    const int font = fluid->fluid_synth_sfload(synth, kDefaultSoundFont, 0);
+    ASSERT_NE(font, FLUID_FAILED);
+    // What an earlier tune left behind.
+    for (int channel : {0, 1, 2, 9})
+        ASSERT_EQ(fluid->fluid_synth_program_select(synth, channel, font, 0, 48), FLUID_OK);
+
+    PrepareChannels(synth, font, info);
+    const auto presetOf = [&](int channel) -> std::pair<int, int> {
+        if (fluid->fluid_synth_get_channel_preset(synth, channel) == nullptr)
+            return {-1, -1};
+        int sfont = 0, bank = 0, program = 0;
+        fluid->fluid_synth_get_program(synth, channel, &sfont, &bank, &program);
+        return {bank, program};
+    };
+    EXPECT_EQ(presetOf(0), std::make_pair(0, 48)) << "left to its own program change";
+    EXPECT_EQ(presetOf(1), std::make_pair(0, 0)) << "plays before its program change";
+    EXPECT_EQ(presetOf(2), std::make_pair(-1, -1)) << "not played";
+    EXPECT_EQ(presetOf(9), std::make_pair(128, 0)) << "the drum kit";
+    fluid->delete_fluid_synth(synth);
+    fluid->delete_fluid_settings(settings);
 }
 
 // Broken preset data gives a reason, never a read outside it.
