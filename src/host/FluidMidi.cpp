@@ -252,12 +252,13 @@ SoundFontPresetKeys PresetsOfTunes(const std::string& folder) {
         if (!ReadMidiFile(folder + "/" + name, bytes, info, error))
             continue;
         for (const auto& preset : info.presets) {
-            const bool drums = preset.first == 128;
+            const bool drums = preset.first == kMidiDrumBank;
             const std::bitset<128>& keys = drums ? info.drumKeys : info.melodicKeys;
             presets[preset] |= keys;
             // Where a font lacks a bank, the synth falls back to bank 0's program (the
             // standard kit for drums): keep those too.
-            presets[drums ? std::pair(128, 0) : std::pair(0, preset.second)] |= keys;
+            presets[drums ? DefaultPresetOf(kMidiDrumChannel) : std::pair(0, preset.second)] |=
+                keys;
         }
     }
     return presets;
@@ -441,13 +442,12 @@ void PrepareChannels(fluid_synth_t* synth, int fontId, const MidiFileInfo& info)
         // A channel that changes its program before it plays is left to that change.
         if (!info.channelsOnDefaultProgram[channel])
             continue;
-        // General MIDI's default: the piano, and the standard kit on channel 10. Choosing the
-        // instrument a channel already has would reload its samples.
-        const int bank = channel == 9 ? 128 : 0;
-        int font = 0, bankNow = 0, program = 0;
-        F().fluid_synth_get_program(synth, channel, &font, &bankNow, &program);
-        if (!chosen || font != fontId || bankNow != bank || program != 0)
-            F().fluid_synth_program_select(synth, channel, fontId, bank, 0);
+        // Choosing the instrument a channel already has would reload its samples.
+        const auto [bank, program] = DefaultPresetOf(channel);
+        int fontNow = 0, bankNow = 0, programNow = 0;
+        F().fluid_synth_get_program(synth, channel, &fontNow, &bankNow, &programNow);
+        if (!chosen || fontNow != fontId || bankNow != bank || programNow != program)
+            F().fluid_synth_program_select(synth, channel, fontId, bank, program);
     }
 }
 

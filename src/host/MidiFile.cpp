@@ -73,10 +73,9 @@ int DataBytesOf(unsigned status) {
     return (kind == 0xc0 || kind == 0xd0) ? 1 : 2;
 }
 
-// What each channel would play: its bank and whether a program change has reached it.
+// What each channel would play: its bank, and where its first note and program change come.
 struct Channels {
     int bank[16] = {};
-    bool programmed[16] = {};
     std::set<std::pair<int, int>> presets;
     std::bitset<128> drumKeys, melodicKeys;
     // Where the first sounding note and the first program change of each channel come in
@@ -89,13 +88,10 @@ struct Channels {
     void Message(unsigned status, const unsigned d[2], uint64_t tick) {
         const Position here{tick, track, message++};
         const int ch = static_cast<int>(status & 0x0f);
-        const int bankHere = ch == kDrumChannel ? kDrumBank : bank[ch];
         switch (status & 0xf0) {
         case 0x90:
-            if (d[1] > 0 && !programmed[ch])
-                presets.insert({bankHere, 0});
             if (d[1] > 0) {
-                (ch == kDrumChannel ? drumKeys : melodicKeys).set(d[0] & 0x7f);
+                (ch == kMidiDrumChannel ? drumKeys : melodicKeys).set(d[0] & 0x7f);
                 Earliest(firstNote[ch], here);
             }
             break;
@@ -104,8 +100,8 @@ struct Channels {
                 bank[ch] = static_cast<int>(d[1]);
             break;
         case 0xc0:
-            programmed[ch] = true;
-            presets.insert({bankHere, static_cast<int>(d[0])});
+            presets.insert(
+                {ch == kMidiDrumChannel ? kMidiDrumBank : bank[ch], static_cast<int>(d[0])});
             Earliest(firstProgram[ch], here);
             break;
         default:
@@ -117,9 +113,6 @@ struct Channels {
         if (!first || here < *first)
             first = here;
     }
-
-    static constexpr int kDrumChannel = 9;
-    static constexpr int kDrumBank = 128;
 };
 
 // Walks one track's events. lastTick is set to the time of the last event before End-of-Track.
@@ -239,7 +232,6 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
         else
             out.trackLastBeats.push_back(std::nullopt);
     }
-    out.presets = std::move(channels.presets);
     out.drumKeys = channels.drumKeys;
     out.melodicKeys = channels.melodicKeys;
     for (int ch = 0; ch < 16; ++ch) {
@@ -247,7 +239,10 @@ bool ParseMidiFile(const unsigned char* data, size_t size, MidiFileInfo& info, s
         const auto& program = channels.firstProgram[ch];
         out.channelsWithNotes[ch] = note.has_value();
         out.channelsOnDefaultProgram[ch] = note && (!program || *note < *program);
+        if (out.channelsOnDefaultProgram[ch])
+            channels.presets.insert(DefaultPresetOf(ch));
     }
+    out.presets = std::move(channels.presets);
     info = std::move(out);
     return true;
 }

@@ -7,7 +7,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+// General MIDI's instrument on a channel (0 to 15) that no program change has reached: program 0
+// of bank 0, or of the drum bank 128 on channel 10.  A bank select alone does not change it.
+constexpr int kMidiDrumChannel = 9; // channel 10, counted from 0
+constexpr int kMidiDrumBank = 128;
+constexpr std::pair<int, int> DefaultPresetOf(int channel) {
+    return {channel == kMidiDrumChannel ? kMidiDrumBank : 0, 0};
+}
 
 struct MidiFileInfo {
     int format = 0;   // 0, 1 or 2
@@ -16,8 +25,9 @@ struct MidiFileInfo {
     // controller, sysex or meta event); none for a track that holds only its End-of-Track.
     std::vector<std::optional<double>> trackLastBeats;
     // The SoundFont presets (bank, program) the file plays, as a General MIDI synth picks them:
-    // bank 128 on channel 10, the last bank select (controller 0) elsewhere, and program 0 for
-    // notes on a channel no program change has reached yet (tracks taken in file order).
+    // at each program change, bank 128 on channel 10 and the last bank select (controller 0)
+    // elsewhere; and the default instrument (DefaultPresetOf) of each channel that plays before
+    // its first program change.
     std::set<std::pair<int, int>> presets;
     // The keys its notes strike (velocity above 0): on the drum channel, and on the others.
     std::bitset<128> drumKeys, melodicKeys;

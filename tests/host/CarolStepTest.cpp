@@ -307,12 +307,7 @@ TEST(CarolStepBackground, RandomTuneIsDrawnOnTheFirstFrameWhateverTheServiceTake
         SCOPED_TRACE(framesBeforeReady);
         std::promise<void> release;
         std::shared_future<void> ready = release.get_future().share();
-        CarolPlayer carols(
-            [&script, ready] {
-                ready.wait();
-                return std::make_unique<FakeService>(script);
-            },
-            true);
+        CarolPlayer carols = GatedCarols(script, ready);
         SETTINGS settings;
         settings.PLAYMUSIC = true;
         settings.SelectedTune = kRandomTune;

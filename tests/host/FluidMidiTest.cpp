@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -216,9 +217,12 @@ TEST(FluidMidi, ATuneStartsWithOnlyItsOwnInstrumentsOnTheChannels) {
 
     const FluidLibrary* fluid = Fluid(&error);
     ASSERT_NE(fluid, nullptr) << error;
-    fluid_settings_t* settings = fluid->new_fluid_settings();
-    fluid->fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-    fluid_synth_t* synth = fluid->new_fluid_synth(settings);
+    const std::unique_ptr<fluid_settings_t, decltype(fluid->delete_fluid_settings)> settings(
+        fluid->new_fluid_settings(), fluid->delete_fluid_settings);
+    fluid->fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    const std::unique_ptr<fluid_synth_t, decltype(fluid->delete_fluid_synth)> owner(
+        fluid->new_fluid_synth(settings.get()), fluid->delete_fluid_synth);
+    fluid_synth_t* synth = owner.get();
     ASSERT_NE(synth, nullptr);
     const int font = fluid->fluid_synth_sfload(synth, kDefaultSoundFont, 0);
     ASSERT_NE(font, FLUID_FAILED);
@@ -238,8 +242,6 @@ TEST(FluidMidi, ATuneStartsWithOnlyItsOwnInstrumentsOnTheChannels) {
     EXPECT_EQ(presetOf(1), std::make_pair(0, 0)) << "plays before its program change";
     EXPECT_EQ(presetOf(2), std::make_pair(-1, -1)) << "not played";
     EXPECT_EQ(presetOf(9), std::make_pair(128, 0)) << "the drum kit";
-    fluid->delete_fluid_synth(synth);
-    fluid->delete_fluid_settings(settings);
 }
 
 // Broken preset data gives a reason, never a read outside it.
