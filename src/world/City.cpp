@@ -2,12 +2,14 @@
 #include "world/City.h"
 
 #include "assets/ModelPackage.h"
+#include "world/GroundCover.h"
 #include "world/Release.h"
 #include "world/Settings.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -89,6 +91,7 @@ bool ONECITY::Setup(SETTINGS* settings) {
     // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
     // the blending depends on.
     glow.BuildGroup(*model, model->numGroups - 1);
+    groundRadius = GroundCoverRadius(*model, scene);
     // Everything the frames draw now lives in OpenGL's buffers, and the flight needs only the
     // boxes: the model's 4 MB of vertices and triangles are given back.
     world::DeleteAndClear(model);
@@ -109,6 +112,10 @@ bool ONECITY::Setup(SETTINGS* settings) {
         return false;
     dome.Scale(500.0f);
     sky.Build(dome, std::vector<bool>(dome.numGroups, true), skyTextures, skyCount);
+    skyRadius = 0.0f;
+    for (int v = 0; v < dome.numVertices; ++v)
+        skyRadius = std::max(skyRadius,
+                             std::hypot(dome.vertices[v].position.x, dome.vertices[v].position.z));
     return true;
 }
 
@@ -127,7 +134,9 @@ void ONECITY::Draw(int bgType) {
         glDepthMask(GL_FALSE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         glDisable(GL_LIGHTING);
-        sky.Draw();
+        // What the ground hides of the sky is not sent: looking down, that is most of it.
+        VECTOR3D eye;
+        sky.Draw(CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius) : -1e30f);
         glEnable(GL_LIGHTING);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDepthMask(GL_TRUE);
@@ -151,4 +160,6 @@ void ONECITY::Cleanup() {
     scenery.Release();
     glow.Release();
     sky.Release();
+    groundRadius = 0.0f;
+    skyRadius = 0.0f;
 }

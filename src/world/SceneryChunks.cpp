@@ -34,6 +34,7 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
         c.count = end - chunkFirst;
         c.centre = bounds.Centre();
         c.radius = bounds.Radius() + kRadiusMargin;
+        c.top = bounds.hi.y;
         chunks_.push_back(c);
         chunkFirst = end;
         bounds = Bounds();
@@ -93,7 +94,7 @@ void SceneryChunks::BuildGroup(const MS3D& model, int group) {
     Upload(corners);
 }
 
-int SceneryChunks::Draw() {
+int SceneryChunks::Draw(float hiddenBelow) {
     if (buffer_.empty())
         return 0;
     frustum_.ExtractFrustum();
@@ -105,7 +106,7 @@ int SceneryChunks::Draw() {
         int32_t rangeEnd = -1;
         for (int32_t i = pass.firstChunk; i < pass.endChunk; ++i) {
             const Chunk& c = chunks_[i];
-            if (!(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f))
+            if (c.top < hiddenBelow || !(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f))
                 continue;
             ++met;
             if (c.first == rangeEnd) {

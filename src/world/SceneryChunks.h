@@ -39,8 +39,9 @@ class SceneryChunks {
     void BuildGroup(const MS3D& model, int group);
     // Every frame, with the view's projection and modelview matrices current and no buffer
     // bound.  Leaves no client array enabled and no buffer bound, and allocates nothing.
-    // Returns the number of chunks whose sphere met the view volume.
-    int Draw();
+    // Chunks wholly below the height hiddenBelow, which the caller knows to be hidden, are left
+    // out too.  Returns the number of chunks drawn.
+    int Draw(float hiddenBelow = -1e30f);
     // Deletes the buffer; safe to call again.
     void Release();
 
@@ -52,6 +53,7 @@ class SceneryChunks {
         int32_t count = 0; // corners
         VECTOR3D centre;
         float radius = 0.0f;
+        float top = 0.0f; // highest y of its corners
     };
     struct Pass {
         unsigned int texture = 0;

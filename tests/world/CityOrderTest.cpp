@@ -1,7 +1,8 @@
 // The city draws its visible blocks of buildings nearest first, then the visible chunks of its
 // other opaque groups (material by material, each in its stored order), the sky, and its
 // blended pass last, so that the sky is not shaded where buildings hide it and what the view
-// cannot see (of the city and of the sky) is not drawn.  The picture must be the one of the plain
+// cannot see (of the city and of the sky, whether out of view or behind the ground) is not
+// drawn.  The picture must be the one of the plain
 // order (sky, then every opaque group in material order, then the blended pass) from every eye
 // point, with either background.
 #include "HeadlessGL.h"
@@ -11,6 +12,7 @@
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
 #include "scene/Misc.h"
+#include "world/GroundCover.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -101,7 +103,8 @@ struct CityOrderBackground : CityOrder, testing::WithParamInterface<int> {};
 TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     settings.BGTYPE = GetParam();
     std::string data = TG_BAKED_DATA_DIR;
-    if (!Exists(data + "/c.qpk") || !Exists(data + "/b1.qpk")) {
+    const bool baked = Exists(data + "/c.qpk") && Exists(data + "/b1.qpk");
+    if (!baked) {
         data = dir.path();
         std::vector<worldtest::BoxSpec> groups;
         for (int i = 0; i < 5; ++i)
@@ -139,8 +142,9 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         {VECTOR3D(420, 120, -410), VECTOR3D(900, 20, -900)}, // from the edge, out of town
         {VECTOR3D(10, 260, 20), VECTOR3D(12, 0, 25)},        // straight down
     };
-    int partViews = 0;    // views that leave some of the scenery out
-    int partSkyViews = 0; // and some of the sky
+    int partViews = 0;      // views that leave some of the scenery out
+    int partSkyViews = 0;   // and some of the sky
+    int groundHidesSky = 0; // views where the ground is known to hide some of the sky in view
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
@@ -148,6 +152,13 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         partViews += met > 0 && met < city.scenery.chunkCount();
         const int skyMet = city.sky.Draw();
         partSkyViews += skyMet > 0 && skyMet < city.sky.chunkCount();
+        VECTOR3D eye;
+        ASSERT_TRUE(CurrentEye(&eye));
+        EXPECT_NEAR(eye.x, v[0].x, 1e-3f);
+        EXPECT_NEAR(eye.y, v[0].y, 1e-3f);
+        EXPECT_NEAR(eye.z, v[0].z, 1e-3f);
+        groundHidesSky +=
+            city.sky.Draw(SkyHiddenBelow(eye, city.groundRadius, city.skyRadius)) < skyMet;
 
         Prepare(v[0], v[1]);
         if (settings.BGTYPE != 0) {
@@ -178,6 +189,9 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     EXPECT_GE(partViews, 3);
     if (settings.BGTYPE != 0) {
         EXPECT_GE(partSkyViews, 3);
+        if (baked) {
+            EXPECT_GE(groundHidesSky, 3);
+        }
     }
 }
 

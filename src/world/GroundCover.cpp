@@ -1,0 +1,161 @@
+#include "world/GroundCover.h"
+
+#include "model/MilkshapeModel.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFlat = 1e-3f;     // |y| up to this counts as lying on the ground
+constexpr float kSliver = 1e-4f;   // twice the area (square units) under which none counts
+constexpr float kRingStep = 16.0f; // between the rings of points checked
+constexpr int kRingPoints = 360;   // points per ring: every degree
+constexpr float kCellSize = 64.0f; // of the grid that sorts the triangles by place
+constexpr float kMinEyeHeight = 10.0f;
+constexpr float kLowest = -1e30f;
+
+struct Flat {
+    float ax, az, bx, bz, cx, cz;
+};
+
+// Inside or on the edge of the triangle, in x and z.
+bool Covers(const Flat& t, float x, float z) {
+    const float d1 = (x - t.bx) * (t.az - t.bz) - (t.ax - t.bx) * (z - t.bz);
+    const float d2 = (x - t.cx) * (t.bz - t.cz) - (t.bx - t.cx) * (z - t.cz);
+    const float d3 = (x - t.ax) * (t.cz - t.az) - (t.cx - t.ax) * (z - t.az);
+    const bool negative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
+    const bool positive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
+    return !(negative && positive);
+}
+
+// The flat triangles sorted into square cells, each triangle in every cell its box meets.
+class FlatGrid {
+  public:
+    explicit FlatGrid(std::vector<Flat> flats) : flats_(std::move(flats)) {
+        if (flats_.empty())
+            return;
+        minX_ = minZ_ = 1e30f;
+        float maxX = -1e30f, maxZ = -1e30f;
+        for (const Flat& t : flats_) {
+            minX_ = std::min({minX_, t.ax, t.bx, t.cx});
+            minZ_ = std::min({minZ_, t.az, t.bz, t.cz});
+            maxX = std::max({maxX, t.ax, t.bx, t.cx});
+            maxZ = std::max({maxZ, t.az, t.bz, t.cz});
+        }
+        columns_ = static_cast<int>((maxX - minX_) / kCellSize) + 1;
+        rows_ = static_cast<int>((maxZ - minZ_) / kCellSize) + 1;
+        cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+        for (size_t i = 0; i < flats_.size(); ++i) {
+            const Flat& t = flats_[i];
+            const int c0 = Column(std::min({t.ax, t.bx, t.cx}));
+            const int c1 = Column(std::max({t.ax, t.bx, t.cx}));
+            const int r0 = Row(std::min({t.az, t.bz, t.cz}));
+            const int r1 = Row(std::max({t.az, t.bz, t.cz}));
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    cells_[static_cast<size_t>(r) * columns_ + c].push_back(i);
+        }
+    }
+
+    bool Covers(float x, float z) const {
+        if (cells_.empty() || x < minX_ || z < minZ_)
+            return false;
+        const int c = static_cast<int>((x - minX_) / kCellSize);
+        const int r = static_cast<int>((z - minZ_) / kCellSize);
+        if (c >= columns_ || r >= rows_)
+            return false;
+        for (const size_t i : cells_[static_cast<size_t>(r) * columns_ + c])
+            if (::Covers(flats_[i], x, z))
+                return true;
+        return false;
+    }
+
+  private:
+    int Column(float x) const {
+        return std::clamp(static_cast<int>((x - minX_) / kCellSize), 0, columns_ - 1);
+    }
+    int Row(float z) const {
+        return std::clamp(static_cast<int>((z - minZ_) / kCellSize), 0, rows_ - 1);
+    }
+
+    std::vector<Flat> flats_;
+    std::vector<std::vector<size_t>> cells_;
+    float minX_ = 0.0f, minZ_ = 0.0f;
+    int columns_ = 0, rows_ = 0;
+};
+
+} // namespace
+
+float GroundCoverRadius(const MS3D& model, const std::vector<bool>& include) {
+    std::vector<Flat> flats;
+    float farthest = 0.0f;
+    const int groups = std::min<int>(model.numGroups, static_cast<int>(include.size()));
+    for (int g = 0; g < groups; ++g) {
+        if (!include[g])
+            continue;
+        const MS3D_GROUP& group = model.groups[g];
+        for (int k = 0; k < group.numTriangles; ++k) {
+            const MS3D_TRIANGLE& tri = model.triangles[group.triangleIndices[k]];
+            const VECTOR3D& a = model.vertices[tri.vertexIndices[0]].position;
+            const VECTOR3D& b = model.vertices[tri.vertexIndices[1]].position;
+            const VECTOR3D& c = model.vertices[tri.vertexIndices[2]].position;
+            if (std::fabs(a.y) > kFlat || std::fabs(b.y) > kFlat || std::fabs(c.y) > kFlat)
+                continue;
+            // A triangle with (almost) no area in x and z covers nothing, and its edges all on
+            // one line would fool Covers.
+            if (std::fabs((b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x)) < kSliver)
+                continue;
+            flats.push_back({a.x, a.z, b.x, b.z, c.x, c.z});
+            for (const VECTOR3D* p : {&a, &b, &c})
+                farthest = std::max(farthest, std::hypot(p->x, p->z));
+        }
+    }
+    const FlatGrid grid(std::move(flats));
+    if (!grid.Covers(0.0f, 0.0f))
+        return 0.0f;
+    const float turn = 2.0f * 3.14159265f / kRingPoints;
+    float covered = 0.0f;
+    for (float r = kRingStep; r <= farthest; r += kRingStep) {
+        for (int k = 0; k < kRingPoints; ++k)
+            if (!grid.Covers(r * std::cos(turn * k), r * std::sin(turn * k)))
+                return std::max(0.0f, covered - kRingStep);
+        covered = r;
+    }
+    return std::max(0.0f, covered - kRingStep);
+}
+
+// A point P of the sky with P.y = y < 0 and |P.xz| <= R is seen from the eye E (height h,
+// distance e from the axis) along a ray that meets y = 0 at t = h / (h - y) of the way, at a
+// distance from the axis of at most e + t (R - e).  That point lies on the covered ground,
+// in front of P, while t <= (G - e) / (R - e); solved for y.  Below kMinEyeHeight the ground
+// in front of the sky could come nearer than the near plane and be clipped.
+float SkyHiddenBelow(VECTOR3D eye, float groundRadius, float domeRadius) {
+    const float h = eye.y;
+    const float e = std::hypot(eye.x, eye.z);
+    if (!(h >= kMinEyeHeight) || !(e < groundRadius) || !(domeRadius > groundRadius))
+        return kLowest;
+    const float reach = (groundRadius - e) / (domeRadius - e);
+    return -h * (1.0f / reach - 1.0f);
+}
+
+bool CurrentEye(VECTOR3D* eye) {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // Column-major: the eye is -A^-1 t for the upper-left 3x3 A and the translation t.
+    const double a = m[0], b = m[4], c = m[8];
+    const double d = m[1], e = m[5], f = m[9];
+    const double g = m[2], h = m[6], i = m[10];
+    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (!(std::fabs(det) > 1e-12))
+        return false;
+    const double tx = -m[12], ty = -m[13], tz = -m[14];
+    // Cramer's rule for A x = -t.
+    const double x = (tx * (e * i - f * h) - b * (ty * i - f * tz) + c * (ty * h - e * tz)) / det;
+    const double y = (a * (ty * i - f * tz) - tx * (d * i - f * g) + c * (d * tz - ty * g)) / det;
+    const double z = (a * (e * tz - ty * h) - b * (d * tz - ty * g) + tx * (d * h - e * g)) / det;
+    *eye = VECTOR3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    return true;
+}
