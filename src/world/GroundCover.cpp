@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -13,9 +14,15 @@ constexpr float kFlat = 1e-3f;     // |y| up to this counts as lying on the grou
 constexpr float kSliver = 1e-4f;   // twice the area (square units) under which none counts
 constexpr float kRingStep = 16.0f; // between the rings of points checked
 constexpr int kRingPoints = 360;   // points per ring: every degree
-constexpr float kCellSize = 64.0f; // of the grid that sorts the triangles by place
+// Corners farther than this from the origin (or not numbers) leave their triangle out: no
+// ground of a city is that wide, and it keeps the grid's and the rings' arithmetic sound.
+constexpr float kMaxExtent = 1e5f;
 constexpr float kMinEyeHeight = 10.0f;
 constexpr float kLowest = -1e30f;
+
+bool Sane(const VECTOR3D& p) {
+    return std::fabs(p.x) <= kMaxExtent && std::fabs(p.z) <= kMaxExtent; // false for NaN
+}
 
 struct Flat {
     float ax, az, bx, bz, cx, cz;
@@ -31,60 +38,70 @@ bool Covers(const Flat& t, float x, float z) {
     return !(negative && positive);
 }
 
-// The flat triangles sorted into square cells, each triangle in every cell its box meets.
+// The flat triangles sorted into a fixed grid of square cells over their box, each triangle in
+// every cell its box meets.  Unusable (nothing covered) when a cell or the whole would hold
+// more than a sane ground needs: a damaged package must not cost the start-up seconds.
 class FlatGrid {
   public:
     explicit FlatGrid(std::vector<Flat> flats) : flats_(std::move(flats)) {
         if (flats_.empty())
             return;
-        minX_ = minZ_ = 1e30f;
-        float maxX = -1e30f, maxZ = -1e30f;
+        minX_ = minZ_ = kMaxExtent;
+        float maxX = -kMaxExtent, maxZ = -kMaxExtent;
         for (const Flat& t : flats_) {
             minX_ = std::min({minX_, t.ax, t.bx, t.cx});
             minZ_ = std::min({minZ_, t.az, t.bz, t.cz});
             maxX = std::max({maxX, t.ax, t.bx, t.cx});
             maxZ = std::max({maxZ, t.az, t.bz, t.cz});
         }
-        columns_ = static_cast<int>((maxX - minX_) / kCellSize) + 1;
-        rows_ = static_cast<int>((maxZ - minZ_) / kCellSize) + 1;
-        cells_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+        cell_ = std::max({1.0f, (maxX - minX_) / kCells, (maxZ - minZ_) / kCells});
+        cells_.resize(size_t(kCells) * kCells);
+        size_t entries = 0;
         for (size_t i = 0; i < flats_.size(); ++i) {
             const Flat& t = flats_[i];
-            const int c0 = Column(std::min({t.ax, t.bx, t.cx}));
-            const int c1 = Column(std::max({t.ax, t.bx, t.cx}));
-            const int r0 = Row(std::min({t.az, t.bz, t.cz}));
-            const int r1 = Row(std::max({t.az, t.bz, t.cz}));
+            const int c0 = Cell(std::min({t.ax, t.bx, t.cx}) - minX_);
+            const int c1 = Cell(std::max({t.ax, t.bx, t.cx}) - minX_);
+            const int r0 = Cell(std::min({t.az, t.bz, t.cz}) - minZ_);
+            const int r1 = Cell(std::max({t.az, t.bz, t.cz}) - minZ_);
+            entries += size_t(c1 - c0 + 1) * size_t(r1 - r0 + 1);
+            if (entries > kMaxEntries) {
+                cells_.clear();
+                return;
+            }
             for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c)
-                    cells_[static_cast<size_t>(r) * columns_ + c].push_back(i);
+                for (int c = c0; c <= c1; ++c) {
+                    std::vector<uint32_t>& cell = cells_[size_t(r) * kCells + c];
+                    if (cell.size() == kMaxPerCell) {
+                        cells_.clear();
+                        return;
+                    }
+                    cell.push_back(static_cast<uint32_t>(i));
+                }
         }
     }
 
     bool Covers(float x, float z) const {
-        if (cells_.empty() || x < minX_ || z < minZ_)
+        if (cells_.empty() || !(x >= minX_) || !(z >= minZ_))
             return false;
-        const int c = static_cast<int>((x - minX_) / kCellSize);
-        const int r = static_cast<int>((z - minZ_) / kCellSize);
-        if (c >= columns_ || r >= rows_)
+        const float cx = (x - minX_) / cell_, cz = (z - minZ_) / cell_;
+        if (!(cx < kCells) || !(cz < kCells))
             return false;
-        for (const size_t i : cells_[static_cast<size_t>(r) * columns_ + c])
+        for (const uint32_t i : cells_[size_t(cz) * kCells + size_t(cx)])
             if (::Covers(flats_[i], x, z))
                 return true;
         return false;
     }
 
   private:
-    int Column(float x) const {
-        return std::clamp(static_cast<int>((x - minX_) / kCellSize), 0, columns_ - 1);
-    }
-    int Row(float z) const {
-        return std::clamp(static_cast<int>((z - minZ_) / kCellSize), 0, rows_ - 1);
-    }
+    static constexpr int kCells = 128;             // along each side
+    static constexpr size_t kMaxEntries = 1 << 20; // triangle places in all cells
+    static constexpr size_t kMaxPerCell = 512;
+
+    int Cell(float offset) const { return std::clamp(int(offset / cell_), 0, kCells - 1); }
 
     std::vector<Flat> flats_;
-    std::vector<std::vector<size_t>> cells_;
-    float minX_ = 0.0f, minZ_ = 0.0f;
-    int columns_ = 0, rows_ = 0;
+    std::vector<std::vector<uint32_t>> cells_;
+    float minX_ = 0.0f, minZ_ = 0.0f, cell_ = 1.0f;
 };
 
 } // namespace
@@ -102,7 +119,9 @@ float GroundCoverRadius(const MS3D& model, const std::vector<bool>& include) {
             const VECTOR3D& a = model.vertices[tri.vertexIndices[0]].position;
             const VECTOR3D& b = model.vertices[tri.vertexIndices[1]].position;
             const VECTOR3D& c = model.vertices[tri.vertexIndices[2]].position;
-            if (std::fabs(a.y) > kFlat || std::fabs(b.y) > kFlat || std::fabs(c.y) > kFlat)
+            if (!(std::fabs(a.y) <= kFlat && std::fabs(b.y) <= kFlat && std::fabs(c.y) <= kFlat))
+                continue;
+            if (!Sane(a) || !Sane(b) || !Sane(c))
                 continue;
             // A triangle with (almost) no area in x and z covers nothing, and its edges all on
             // one line would fool Covers.

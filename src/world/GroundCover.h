@@ -12,7 +12,9 @@ class MS3D;
 
 // Radius of the disc about the origin (in x and z) that the flat triangles (all three corners
 // at y = 0) of the groups marked in include cover, checked on rings 16 units apart at every
-// degree and less one ring for safety; 0 when the origin itself is not covered.
+// degree and less one ring for safety; 0 when the origin itself is not covered.  Triangles
+// with a corner beyond 100,000 units (or not a number) count for nothing, and so does a ground
+// too finely cut to check quickly.
 float GroundCoverRadius(const MS3D& model, const std::vector<bool>& include);
 
 // Height below which no point of a sky that lies within domeRadius of the y axis can be seen
