@@ -1,10 +1,13 @@
-// The MS3D loader, then the skeleton and a few animation steps on whatever it accepted.
+// The MS3D loader, then the flat ground's covered radius, the skeleton and a few animation
+// steps on whatever it accepted.
 #include "FuzzSupport.h"
 
 #include "model/MilkshapeModel.h"
+#include "world/GroundCover.h"
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tgfuzz::SilenceMessages();
@@ -16,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MS3D model;
     if (!model.LoadFromFStream(&stream))
         return 0;
+    GroundCoverRadius(model, std::vector<bool>(model.numGroups, true));
     model.Scale(0.5f);
     model.InitialSetup();
     model.SetupSkeleton();
