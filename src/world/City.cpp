@@ -91,7 +91,8 @@ bool ONECITY::Setup(SETTINGS* settings) {
     // The blended pass is drawn on its own, after the sky; its chunks keep their order, which
     // the blending depends on.
     glow.BuildGroup(*model, model->numGroups - 1);
-    groundRadius = GroundCoverRadius(*model, scene);
+    // Only the sky needs to know how far the ground covers it.
+    groundRadius = settings->BGTYPE != 0 ? GroundCoverRadius(*model, scene) : 0.0f;
     // Everything the frames draw now lives in OpenGL's buffers, and the flight needs only the
     // boxes: the model's 4 MB of vertices and triangles are given back.
     world::DeleteAndClear(model);
@@ -136,7 +137,8 @@ void ONECITY::Draw(int bgType) {
         glDisable(GL_LIGHTING);
         // What the ground hides of the sky is not sent: looking down, that is most of it.
         VECTOR3D eye;
-        sky.Draw(CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius) : -1e30f);
+        sky.Draw(CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius)
+                                  : SceneryChunks::kNothingHidden);
         glEnable(GL_LIGHTING);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDepthMask(GL_TRUE);

@@ -1,6 +1,7 @@
 #include "world/GroundCover.h"
 
 #include "model/MilkshapeModel.h"
+#include "world/SceneryChunks.h"
 
 #include <GL/gl.h>
 
@@ -18,7 +19,7 @@ constexpr int kRingPoints = 360;   // points per ring: every degree
 // ground of a city is that wide, and it keeps the grid's and the rings' arithmetic sound.
 constexpr float kMaxExtent = 1e5f;
 constexpr float kMinEyeHeight = 10.0f;
-constexpr float kLowest = -1e30f;
+constexpr double kRigid = 1e-4; // tolerance of a rotation's rows being orthonormal
 
 bool Sane(const VECTOR3D& p) {
     return std::fabs(p.x) <= kMaxExtent && std::fabs(p.z) <= kMaxExtent; // false for NaN
@@ -155,26 +156,24 @@ float SkyHiddenBelow(VECTOR3D eye, float groundRadius, float domeRadius) {
     const float h = eye.y;
     const float e = std::hypot(eye.x, eye.z);
     if (!(h >= kMinEyeHeight) || !(e < groundRadius) || !(domeRadius > groundRadius))
-        return kLowest;
+        return SceneryChunks::kNothingHidden;
     const float reach = (groundRadius - e) / (domeRadius - e);
     return -h * (1.0f / reach - 1.0f);
 }
 
 bool CurrentEye(VECTOR3D* eye) {
-    GLfloat m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    // Column-major: the eye is -A^-1 t for the upper-left 3x3 A and the translation t.
-    const double a = m[0], b = m[4], c = m[8];
-    const double d = m[1], e = m[5], f = m[9];
-    const double g = m[2], h = m[6], i = m[10];
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (!(std::fabs(det) > 1e-12))
-        return false;
-    const double tx = -m[12], ty = -m[13], tz = -m[14];
-    // Cramer's rule for A x = -t.
-    const double x = (tx * (e * i - f * h) - b * (ty * i - f * tz) + c * (ty * h - e * tz)) / det;
-    const double y = (a * (ty * i - f * tz) - tx * (d * i - f * g) + c * (d * tz - ty * g)) / det;
-    const double z = (a * (e * tz - ty * h) - b * (d * tz - ty * g) + tx * (d * h - e * g)) / det;
-    *eye = VECTOR3D(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    MATRIX m;
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.m);
+    // Rotation and translation only: the rotation's rows are then orthonormal.
+    for (int r = 0; r < 3; ++r)
+        for (int s = 0; s < 3; ++s) {
+            const double dot = m.m[r] * m.m[s] + m.m[r + 4] * m.m[s + 4] + m.m[r + 8] * m.m[s + 8];
+            if (!(std::fabs(dot - (r == s ? 1.0 : 0.0)) < kRigid))
+                return false;
+        }
+    // The eye maps to the origin: M e = 0, so e = R^T (-t).
+    *eye = MatrixInverseRotatePoint(m, VECTOR3D(static_cast<float>(-m.m[12]),
+                                                static_cast<float>(-m.m[13]),
+                                                static_cast<float>(-m.m[14])));
     return true;
 }

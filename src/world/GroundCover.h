@@ -18,11 +18,12 @@ class MS3D;
 float GroundCoverRadius(const MS3D& model, const std::vector<bool>& include);
 
 // Height below which no point of a sky that lies within domeRadius of the y axis can be seen
-// from eye, because the ground (covering groundRadius about the origin) is in front of it; a
-// very low value when nothing can be known hidden (the eye too low, off the covered ground or
-// the dome no wider than the ground).
+// from eye, because the ground (covering groundRadius about the origin) is in front of it;
+// SceneryChunks::kNothingHidden when nothing can be known hidden (the eye too low, off the
+// covered ground or the dome no wider than the ground).
 float SkyHiddenBelow(VECTOR3D eye, float groundRadius, float domeRadius);
 
 // The eye of the current OpenGL modelview matrix, in the coordinates of the things drawn with
-// it; false when the matrix cannot be inverted.  Needs a current context.
+// it; false unless the matrix only rotates and moves (as the camera's does).  Needs a current
+// context.
 bool CurrentEye(VECTOR3D* eye);

@@ -41,7 +41,8 @@ class SceneryChunks {
     // bound.  Leaves no client array enabled and no buffer bound, and allocates nothing.
     // Chunks wholly below the height hiddenBelow, which the caller knows to be hidden, are left
     // out too.  Returns the number of chunks drawn.
-    int Draw(float hiddenBelow = -1e30f);
+    static constexpr float kNothingHidden = -1e30f;
+    int Draw(float hiddenBelow = kNothingHidden);
     // Deletes the buffer; safe to call again.
     void Release();
 

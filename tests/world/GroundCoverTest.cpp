@@ -5,6 +5,8 @@
 #include "TempDir.h"
 #include "WorldTestData.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,11 +48,28 @@ TEST_F(GroundCover, RadiusIsThatOfTheFlatGroundAboutTheOrigin) {
         SCOPED_TRACE(c.what);
         city.Cleanup();
         ASSERT_TRUE(worldtest::WriteCity(dir.path(), c.groups));
+        ASSERT_TRUE(worldtest::WriteSky(dir.path())); // only the sky's background needs it
         snprintf(settings.dataPath, sizeof settings.dataPath, "%s/", dir.path().c_str());
-        settings.BGTYPE = 0;
+        settings.BGTYPE = 1;
         ASSERT_TRUE(city.Setup(&settings));
         EXPECT_FLOAT_EQ(city.groundRadius, c.radius);
     }
+}
+
+// The eye is read back from the camera's matrix; a matrix that also scales gives none rather
+// than a wrong one.
+TEST_F(GroundCover, EyeComesFromARigidModelviewOnly) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(120, 45, -300, 0, 10, 0, 0, 1, 0);
+    VECTOR3D eye;
+    ASSERT_TRUE(CurrentEye(&eye));
+    EXPECT_NEAR(eye.x, 120.0f, 1e-3f);
+    EXPECT_NEAR(eye.y, 45.0f, 1e-3f);
+    EXPECT_NEAR(eye.z, -300.0f, 1e-3f);
+    glScalef(2.0f, 2.0f, 2.0f);
+    EXPECT_FALSE(CurrentEye(&eye));
+    glLoadIdentity();
 }
 
 // From every eye the ground covers, the ray to the widest points of the dome at the returned
