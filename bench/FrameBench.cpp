@@ -93,6 +93,12 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
 
+    // TG_FRAME_BENCH_STRIDE k > 1: each timed frame is the last of k steps, the others stepped
+    // but not drawn, so that a few frames sample every view of a long stretch of the film (the
+    // counters then include those steps).
+    int stride = 1;
+    if (const char* text = std::getenv("TG_FRAME_BENCH_STRIDE"))
+        stride = std::clamp(static_cast<int>(std::strtol(text, nullptr, 10)), 1, 35 * 60);
     size_t allocations = 0;
     // Under `valgrind --tool=callgrind --instr-atstart=no` only the timed frames are counted,
     // on every thread: instruction counts repeat where CPU time on a shared machine does not.
@@ -101,6 +107,8 @@ void BM_Frame(benchmark::State& state) {
     const double main0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         alloccount::Scope scope;
+        for (int k = 1; k < stride; ++k)
+            view.animateFixedStep(dt, false);
         view.animateFixedStep(dt);
         allocations += scope.allocations();
     }
@@ -119,7 +127,8 @@ void BM_Frame(benchmark::State& state) {
 } // namespace
 
 // TG_FRAME_BENCH_FRAMES sets the timed frames per case (default 350, 10 s of scene time:
-// several camera views); fewer keep a callgrind run short.
+// several camera views); fewer keep a callgrind run short, and TG_FRAME_BENCH_STRIDE spreads
+// them over the film.
 int main(int argc, char** argv) {
     long frames = 350;
     if (const char* text = std::getenv("TG_FRAME_BENCH_FRAMES"))

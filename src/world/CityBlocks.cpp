@@ -65,10 +65,8 @@ void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
             ranges_.push_back(range);
         }
     }
-    buffer_.Upload(corners, blocks_.size());
+    buffer_.Upload(corners, 1);
     visible_.reserve(blocks_.size());
-    firsts_.assign(blocks_.size(), 0);
-    counts_.assign(blocks_.size(), 0);
 }
 
 int CityBlocks::Draw() {
@@ -85,21 +83,22 @@ int CityBlocks::Draw() {
     if (visible_.empty() || buffer_.empty())
         return static_cast<int>(visible_.size());
     buffer_.BindArrays();
+    // Each block starts with the material bound last, which saves one change per block.
     const size_t materials = textures_.size();
-    for (size_t material = 0; material < materials; ++material) {
-        int n = 0;
-        for (const Visible& v : visible_) {
+    size_t bound = materials;
+    for (const Visible& v : visible_) {
+        const size_t start = bound < materials ? bound : 0;
+        for (size_t k = 0; k < materials; ++k) {
+            const size_t material = (start + k) % materials;
             const Range& r = ranges_[v.index * materials + material];
             if (r.count == 0)
                 continue;
-            firsts_[n] = r.first;
-            counts_[n] = r.count;
-            ++n;
+            if (material != bound) {
+                glBindTexture(GL_TEXTURE_2D, textures_[material]);
+                bound = material;
+            }
+            buffer_.DrawRanges(&r.first, &r.count, 1);
         }
-        if (n == 0)
-            continue;
-        glBindTexture(GL_TEXTURE_2D, textures_[material]);
-        buffer_.DrawRanges(firsts_.data(), counts_.data(), n);
     }
     CornerBuffer::UnbindArrays();
     return static_cast<int>(visible_.size());
@@ -110,7 +109,5 @@ void CityBlocks::Release() {
     blocks_.clear();
     textures_.clear();
     ranges_.clear();
-    firsts_.clear();
-    counts_.clear();
     visible_.clear();
 }
