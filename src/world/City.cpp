@@ -127,8 +127,10 @@ bool ONECITY::Setup(SETTINGS* settings) {
 void ONECITY::Draw(int bgType) {
     if (!textures || textureCount <= kBlendedMaterial)
         return;
-    blocks.Draw();
-    scenery.Draw();
+    // What the buildings hide (of one another, the scenery, the sky and the glows) is not sent.
+    BeginOcclusionFromGL(occlusion);
+    blocks.Draw(&occlusion);
+    scenery.Draw(SceneryChunks::kNothingHidden, &occlusion);
     if (bgType > 0) {
         // Everything drawn after the sky lies inside it, so its depth is never needed; its
         // colour is white, so the texture alone gives the same pixels as modulating by it.
@@ -138,7 +140,8 @@ void ONECITY::Draw(int bgType) {
         // What the ground hides of the sky is not sent: looking down, that is most of it.
         VECTOR3D eye;
         sky.Draw(CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius)
-                                  : SceneryChunks::kNothingHidden);
+                                  : SceneryChunks::kNothingHidden,
+                 &occlusion);
         glEnable(GL_LIGHTING);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDepthMask(GL_TRUE);
@@ -146,7 +149,7 @@ void ONECITY::Draw(int bgType) {
     glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glow.Draw();
+    glow.Draw(SceneryChunks::kNothingHidden, &occlusion);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }

@@ -5,6 +5,7 @@
 
 #include "maths/NiftyMaths.h"
 #include "world/CityBlocks.h"
+#include "world/OcclusionGrid.h"
 #include "world/SceneryChunks.h"
 
 #include <cstdint>
@@ -52,6 +53,7 @@ class ONECITY {
     int32_t textureCount = 0;          // entries of textures
     Texture* skyTextures = nullptr;    // the sky package's textures; none for the fog background
     SceneryChunks sky;                 // the night sky's dome, by visible chunks; empty for fog
+    OcclusionGrid occlusion;           // what the frame's buildings hide
     float groundRadius = 0.0f;         // the flat ground covers this much about the origin
     float skyRadius = 0.0f;            // the dome's farthest corner from the y axis
     int32_t numBuildings = 0;          // entries of buildings

@@ -3,6 +3,7 @@
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
 #include "world/Bounds.h"
+#include "world/OcclusionGrid.h"
 
 #include <GL/gl.h>
 
@@ -54,7 +55,8 @@ void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
         textures_.push_back(material < textureCount ? textures[material].textureId : 0);
     std::vector<Corner> corners;
     for (const auto& [cell, m] : cells) {
-        blocks_.push_back({m.bounds.Centre(), m.bounds.Radius()});
+        Block block{m.bounds.Centre(), m.bounds.Radius(), m.bounds.lo, m.bounds.hi, 0, 0};
+        const size_t blockFirst = corners.size();
         for (int material = 0; material < model.numMaterials; ++material) {
             Range range;
             range.first = static_cast<int32_t>(corners.size());
@@ -64,12 +66,18 @@ void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
             range.count = static_cast<int32_t>(corners.size()) - range.first;
             ranges_.push_back(range);
         }
+        // The walls stay on this side too: the frame's occlusion needs their positions.
+        block.firstWall = static_cast<int32_t>(walls_.size());
+        for (size_t c = blockFirst; c < corners.size(); ++c)
+            walls_.push_back(VECTOR3D(corners[c].x, corners[c].y, corners[c].z));
+        block.wallCorners = static_cast<int32_t>(walls_.size()) - block.firstWall;
+        blocks_.push_back(block);
     }
     buffer_.Upload(corners, 1);
     visible_.reserve(blocks_.size());
 }
 
-int CityBlocks::Draw() {
+int CityBlocks::Draw(OcclusionGrid* occlusion) {
     frustum_.ExtractFrustum();
     visible_.clear();
     for (int i = 0; i < static_cast<int>(blocks_.size()); ++i) {
@@ -81,12 +89,22 @@ int CityBlocks::Draw() {
     std::sort(visible_.begin(), visible_.end(),
               [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
     if (visible_.empty() || buffer_.empty())
-        return static_cast<int>(visible_.size());
+        return 0;
+    if (occlusion && occlusion->ready())
+        for (const Visible& v : visible_) {
+            const Block& b = blocks_[v.index];
+            occlusion->AddWalls(walls_.data() + b.firstWall, b.wallCorners);
+        }
+    int drawn = 0;
     buffer_.BindArrays();
     // Each block starts with the material bound last, which saves one change per block.
     const size_t materials = textures_.size();
     size_t bound = materials;
     for (const Visible& v : visible_) {
+        const Block& b = blocks_[v.index];
+        if (occlusion && occlusion->Hides(b.lo, b.hi))
+            continue;
+        ++drawn;
         const size_t start = bound < materials ? bound : 0;
         for (size_t k = 0; k < materials; ++k) {
             const size_t material = (start + k) % materials;
@@ -101,7 +119,7 @@ int CityBlocks::Draw() {
         }
     }
     CornerBuffer::UnbindArrays();
-    return static_cast<int>(visible_.size());
+    return drawn;
 }
 
 void CityBlocks::Release() {
@@ -109,5 +127,6 @@ void CityBlocks::Release() {
     blocks_.clear();
     textures_.clear();
     ranges_.clear();
+    walls_.clear();
     visible_.clear();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class MS3D;
+class OcclusionGrid;
 struct Texture;
 
 class CityBlocks {
@@ -33,9 +34,11 @@ class CityBlocks {
     // order; a material past it binds no texture.
     void Build(const MS3D& model, const std::vector<bool>& isBuilding, const Texture* textures,
                int textureCount);
-    // Every frame, with the view's projection and modelview matrices current.  Allocates
+    // Every frame, with the view's projection and modelview matrices current.  With occlusion
+    // (begun for this frame), first gives it the walls of every block in view, then leaves out
+    // the blocks they hide; it can then serve what is drawn after the buildings.  Allocates
     // nothing.  Returns the number of blocks drawn.
-    int Draw();
+    int Draw(OcclusionGrid* occlusion = nullptr);
     // Deletes the buffer; safe to call again.
     void Release();
 
@@ -49,6 +52,9 @@ class CityBlocks {
     struct Block {
         VECTOR3D centre;
         float radius = 0.0f;
+        VECTOR3D lo, hi;       // the box of its corners
+        int32_t firstWall = 0; // its triangles in walls_, three corners each
+        int32_t wallCorners = 0;
     };
     struct Visible {
         float distance; // of the block's centre from the near plane
@@ -57,6 +63,7 @@ class CityBlocks {
     std::vector<Block> blocks_;
     std::vector<unsigned int> textures_; // per material
     std::vector<Range> ranges_;          // per block, one per material
+    std::vector<VECTOR3D> walls_;        // every block's triangles, as positions
     CornerBuffer buffer_;
     std::vector<Visible> visible_; // capacity for every block: Draw never allocates
     FRUSTUM frustum_;

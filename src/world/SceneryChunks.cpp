@@ -3,6 +3,7 @@
 #include "assets/Texture.h"
 #include "model/MilkshapeModel.h"
 #include "world/Bounds.h"
+#include "world/OcclusionGrid.h"
 
 #include <GL/gl.h>
 
@@ -35,6 +36,8 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
         c.centre = bounds.Centre();
         c.radius = bounds.Radius() + kRadiusMargin;
         c.top = bounds.hi.y;
+        c.lo = bounds.lo;
+        c.hi = bounds.hi;
         chunks_.push_back(c);
         chunkFirst = end;
         bounds = Bounds();
@@ -94,7 +97,7 @@ void SceneryChunks::BuildGroup(const MS3D& model, int group) {
     Upload(corners);
 }
 
-int SceneryChunks::Draw(float hiddenBelow) {
+int SceneryChunks::Draw(float hiddenBelow, const OcclusionGrid* occlusion) {
     if (buffer_.empty())
         return 0;
     frustum_.ExtractFrustum();
@@ -106,7 +109,8 @@ int SceneryChunks::Draw(float hiddenBelow) {
         int32_t rangeEnd = -1;
         for (int32_t i = pass.firstChunk; i < pass.endChunk; ++i) {
             const Chunk& c = chunks_[i];
-            if (c.top < hiddenBelow || !(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f))
+            if (c.top < hiddenBelow || !(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f) ||
+                (occlusion && occlusion->Hides(c.lo, c.hi)))
                 continue;
             ++met;
             if (c.first == rangeEnd) {

@@ -1,7 +1,8 @@
 // The city's scenery (every group that is neither a building nor the blended pass: ground,
 // horizon, streets, roofs, props) in one vertex buffer, material after material, cut into
 // chunks of consecutive triangles that lie close together.  A frame draws each material's
-// chunks whose bounding sphere meets the view volume, in their stored order.  What reaches
+// chunks whose bounding sphere meets the view volume and whose box no building hides, in their
+// stored order.  What reaches
 // OpenGL is then the whole sequence minus triangles that could give no pixel, in the same
 // order: coplanar surfaces (streets on the ground, props meeting each other) settle their
 // depth ties as before, so the picture is the one of drawing everything.
@@ -15,6 +16,7 @@
 #include <vector>
 
 class MS3D;
+class OcclusionGrid;
 struct Texture;
 
 class SceneryChunks {
@@ -40,9 +42,10 @@ class SceneryChunks {
     // Every frame, with the view's projection and modelview matrices current and no buffer
     // bound.  Leaves no client array enabled and no buffer bound, and allocates nothing.
     // Chunks wholly below the height hiddenBelow, which the caller knows to be hidden, are left
-    // out too.  Returns the number of chunks drawn.
+    // out too, and so are those that occlusion (when given, begun for this frame) finds behind
+    // its walls.  Returns the number of chunks drawn.
     static constexpr float kNothingHidden = -1e30f;
-    int Draw(float hiddenBelow = kNothingHidden);
+    int Draw(float hiddenBelow = kNothingHidden, const OcclusionGrid* occlusion = nullptr);
     // Deletes the buffer; safe to call again.
     void Release();
 
@@ -55,6 +58,7 @@ class SceneryChunks {
         VECTOR3D centre;
         float radius = 0.0f;
         float top = 0.0f; // highest y of its corners
+        VECTOR3D lo, hi;  // the box of its corners
     };
     struct Pass {
         unsigned int texture = 0;

@@ -5,6 +5,7 @@ add_library(tg_world STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CityBlocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CornerBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GroundCover.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OcclusionGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneryChunks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sleigh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SleighAvoid.cpp

@@ -1,8 +1,8 @@
 // The city draws its visible blocks of buildings nearest first, then the visible chunks of its
 // other opaque groups (material by material, each in its stored order), the sky, and its
 // blended pass last, so that the sky is not shaded where buildings hide it and what the view
-// cannot see (of the city and of the sky, whether out of view or behind the ground) is not
-// drawn.  The picture must be the one of the plain
+// cannot see (of the city and of the sky, whether out of view, behind the ground or behind
+// buildings) is not drawn.  The picture must be the one of the plain
 // order (sky, then every opaque group in material order, then the blended pass) from every eye
 // point, with either background.
 #include "HeadlessGL.h"
@@ -145,11 +145,16 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     int partViews = 0;      // views that leave some of the scenery out
     int partSkyViews = 0;   // and some of the sky
     int groundHidesSky = 0; // views where the ground is known to hide some of the sky in view
+    int wallsHide = 0;      // views where buildings are known to hide blocks or scenery in view
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
         const int met = city.scenery.Draw();
         partViews += met > 0 && met < city.scenery.chunkCount();
+        BeginOcclusionFromGL(city.occlusion);
+        const int blocksInView = city.blocks.Draw();
+        wallsHide += city.blocks.Draw(&city.occlusion) < blocksInView ||
+                     city.scenery.Draw(SceneryChunks::kNothingHidden, &city.occlusion) < met;
         const int skyMet = city.sky.Draw();
         partSkyViews += skyMet > 0 && skyMet < city.sky.chunkCount();
         VECTOR3D eye;
@@ -192,6 +197,9 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         if (baked) {
             EXPECT_GE(groundHidesSky, 3);
         }
+    }
+    if (baked) {
+        EXPECT_GE(wallsHide, 3);
     }
 }
 

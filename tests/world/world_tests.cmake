@@ -17,6 +17,7 @@ tg_add_test(NAME world_camera_snow_tests
 tg_add_test(NAME world_package_tests
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/CityTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/GroundCoverTest.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/OcclusionGridTest.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/TrailTest.cpp
             LIBS tg_worldtestdata GL)
 
