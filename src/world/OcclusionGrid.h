@@ -16,7 +16,7 @@
 class OcclusionGrid {
   public:
     // Cells are this many pixels square (larger on very large views: at most kMaxCells).
-    static constexpr int kCellPixels = 8;
+    static constexpr int kCellPixels = 16;
     static constexpr int kMaxCells = 1 << 16;
 
     // Starts a frame with the projection and modelview matrices (column-major, as OpenGL keeps
