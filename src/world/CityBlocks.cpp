@@ -73,8 +73,10 @@ void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
         block.wallCorners = static_cast<int32_t>(walls_.size()) - block.firstWall;
         blocks_.push_back(block);
     }
-    buffer_.Upload(corners, 1);
+    buffer_.Upload(corners, blocks_.size());
     visible_.reserve(blocks_.size());
+    firsts_.assign(blocks_.size(), 0);
+    counts_.assign(blocks_.size(), 0);
 }
 
 int CityBlocks::Draw(OcclusionGrid* occlusion) {
@@ -95,31 +97,32 @@ int CityBlocks::Draw(OcclusionGrid* occlusion) {
             const Block& b = blocks_[v.index];
             occlusion->AddWalls(walls_.data() + b.firstWall, b.wallCorners);
         }
-    int drawn = 0;
+    if (occlusion)
+        visible_.erase(std::remove_if(visible_.begin(), visible_.end(),
+                                      [&](const Visible& v) {
+                                          const Block& b = blocks_[v.index];
+                                          return occlusion->Hides(b.lo, b.hi);
+                                      }),
+                       visible_.end());
     buffer_.BindArrays();
-    // Each block starts with the material bound last, which saves one change per block.
     const size_t materials = textures_.size();
-    size_t bound = materials;
-    for (const Visible& v : visible_) {
-        const Block& b = blocks_[v.index];
-        if (occlusion && occlusion->Hides(b.lo, b.hi))
-            continue;
-        ++drawn;
-        const size_t start = bound < materials ? bound : 0;
-        for (size_t k = 0; k < materials; ++k) {
-            const size_t material = (start + k) % materials;
+    for (size_t material = 0; material < materials; ++material) {
+        int n = 0;
+        for (const Visible& v : visible_) {
             const Range& r = ranges_[v.index * materials + material];
             if (r.count == 0)
                 continue;
-            if (material != bound) {
-                glBindTexture(GL_TEXTURE_2D, textures_[material]);
-                bound = material;
-            }
-            buffer_.DrawRanges(&r.first, &r.count, 1);
+            firsts_[n] = r.first;
+            counts_[n] = r.count;
+            ++n;
         }
+        if (n == 0)
+            continue;
+        glBindTexture(GL_TEXTURE_2D, textures_[material]);
+        buffer_.DrawRanges(firsts_.data(), counts_.data(), n);
     }
     CornerBuffer::UnbindArrays();
-    return drawn;
+    return static_cast<int>(visible_.size());
 }
 
 void CityBlocks::Release() {
@@ -128,5 +131,7 @@ void CityBlocks::Release() {
     textures_.clear();
     ranges_.clear();
     walls_.clear();
+    firsts_.clear();
+    counts_.clear();
     visible_.clear();
 }

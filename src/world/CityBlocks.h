@@ -1,11 +1,12 @@
 // The city's buildings gathered into square blocks on the ground, all in one vertex buffer, each
 // block a range there per material.  A frame draws only the blocks whose bounding sphere meets
-// the view volume, nearest block first with all its materials, so that the rasteriser spends
-// little on what the view cannot see and nearer walls hide farther ones before they are shaded.
-// That costs a texture change or two per block (each a copy of the software rasteriser's
-// sampling state), far less than shading the walls that drawing material after material lets
-// through.  Drawing order among buildings does not change the picture: the depth test decides,
-// and buildings share no visible faces.
+// the view volume and that no nearer walls hide, material after material and within one nearest
+// first, so that the rasteriser spends little on what the view cannot see, nearer walls mostly
+// hide farther ones before they are shaded, and the texture changes only once per material.
+// Each change keeps a copy of a software rasteriser's sampling state until the frame is drawn:
+// drawing block by block (nearest first across materials) saved 1.5 % of the instructions but
+// cost 2.5 MB.  Drawing order among buildings does not change the picture: the depth test
+// decides, and buildings share no visible faces.
 #pragma once
 
 #include "maths/Frustum.h"
@@ -63,7 +64,9 @@ class CityBlocks {
     std::vector<Block> blocks_;
     std::vector<unsigned int> textures_; // per material
     std::vector<Range> ranges_;          // per block, one per material
-    std::vector<VECTOR3D> walls_;        // every block's triangles, as positions
+    std::vector<int32_t> firsts_;        // per-frame ranges of one material; one per block
+    std::vector<int32_t> counts_;
+    std::vector<VECTOR3D> walls_; // every block's triangles, as positions
     CornerBuffer buffer_;
     std::vector<Visible> visible_; // capacity for every block: Draw never allocates
     FRUSTUM frustum_;
