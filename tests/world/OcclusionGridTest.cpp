@@ -39,6 +39,13 @@ std::vector<Tri> WallAt(float z, bool facingEye = true) {
     return {{p, r, q}, {p, s, r}};
 }
 
+// The same wall folded back along its diagonal: its upper left corner at distance 30, where the
+// eye sees the flat wall's corner.
+std::vector<Tri> FoldedWall() {
+    const VECTOR3D p(-5, -5, -10), q(5, -5, -10), r(5, 5, -10), s(-15, 15, -30);
+    return {{p, q, r}, {p, r, s}};
+}
+
 TEST(OcclusionGrid, HidesOnlyWhatLiesSurelyBehindAWallFacingTheEye) {
     const std::vector<Tri> wall = WallAt(-10);
     struct Case {
@@ -79,6 +86,16 @@ TEST(OcclusionGrid, HidesOnlyWhatLiesSurelyBehindAWallFacingTheEye) {
          {2, 2, -200},
          false},
         {"a box with no wall at all", {}, {-2, -2, -30}, {2, 2, -20}, false},
+        {"a box behind the near half of a folded wall",
+         FoldedWall(),
+         {2, -4, -21},
+         {4, -2, -20},
+         true},
+        {"a box in front of the far half of a folded wall (which lies 16 to 22 away there)",
+         FoldedWall(),
+         {-4.5f, 3.5f, -15},
+         {-3.5f, 4.5f, -14},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
