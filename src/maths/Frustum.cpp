@@ -37,33 +37,38 @@ void PlanesFromClip(const float k[16], float planes[6][4]) {
     }
 }
 
-// The current projection and modelview matrices, column-major.
-void ReadMatrices(float proj[16], float model[16]) {
-    glGetFloatv(GL_PROJECTION_MATRIX, proj);
-    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+} // namespace
+
+void ReadViewMatrices(float projection[16], float modelview[16]) {
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
 }
 
-} // namespace
+void ClipMatrix(const float projection[16], const float modelview[16], float clip[16]) {
+    const float* p = projection;
+    const float* m = modelview;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            clip[4 * i + j] = m[4 * i] * p[j] + m[4 * i + 1] * p[4 + j] + m[4 * i + 2] * p[8 + j] +
+                              m[4 * i + 3] * p[12 + j];
+        }
+    }
+}
 
 void FRUSTUM::ExtractFrustum() {
     float proj[16];
     float model[16];
-    ReadMatrices(proj, model);
+    ReadViewMatrices(proj, model);
 
     float clip[16];
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            clip[4 * i + j] = model[4 * i] * proj[j] + model[4 * i + 1] * proj[4 + j] +
-                              model[4 * i + 2] * proj[8 + j] + model[4 * i + 3] * proj[12 + j];
-        }
-    }
+    ClipMatrix(proj, model, clip);
     PlanesFromClip(clip, planes);
 }
 
 void FRUSTUM::ExtractFrustumFaster() {
     float proj[16];
     float model[16];
-    ReadMatrices(proj, model);
+    ReadViewMatrices(proj, model);
 
     // A symmetric perspective projection has only these five elements non-zero.
     float clip[16];

@@ -35,3 +35,8 @@ class FRUSTUM {
     // project outside the viewport or behind the eye give false.  Needs a current context.
     bool IsOccluded(VECTOR3D p);
 };
+
+// The current projection and modelview matrices, column-major.  Needs a current context.
+void ReadViewMatrices(float projection[16], float modelview[16]);
+// projection x modelview, column-major: object coordinates to clip coordinates.
+void ClipMatrix(const float projection[16], const float modelview[16], float clip[16]);

@@ -1,5 +1,7 @@
 #include "world/OcclusionGrid.h"
 
+#include "maths/Frustum.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -37,10 +39,7 @@ void OcclusionGrid::Begin(const float projection[16], const float modelview[16],
     far_ = static_cast<double>(p[14]) / (static_cast<double>(p[10]) + 1.0);
     if (!std::isfinite(near_) || !std::isfinite(far_) || !(near_ > 0.0) || !(far_ > near_))
         return;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            clip_[4 * i + j] = modelview[4 * i] * p[j] + modelview[4 * i + 1] * p[4 + j] +
-                               modelview[4 * i + 2] * p[8 + j] + modelview[4 * i + 3] * p[12 + j];
+    ClipMatrix(projection, modelview, clip_);
     depthStep_ = std::ldexp(1.0, -std::min(depthBits, 32));
     width_ = width;
     height_ = height;
@@ -219,8 +218,7 @@ void BeginOcclusionFromGL(OcclusionGrid& grid) {
     float projection[16], modelview[16];
     GLint viewport[4] = {0, 0, 0, 0};
     GLint depthBits = 0;
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    ReadViewMatrices(projection, modelview);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     grid.Begin(projection, modelview, viewport[2], viewport[3], depthBits);

@@ -35,7 +35,6 @@ void SceneryChunks::AddPass(const MS3D& model, const std::vector<int>& groups, u
         c.count = end - chunkFirst;
         c.centre = bounds.Centre();
         c.radius = bounds.Radius() + kRadiusMargin;
-        c.top = bounds.hi.y;
         c.lo = bounds.lo;
         c.hi = bounds.hi;
         chunks_.push_back(c);
@@ -109,7 +108,7 @@ int SceneryChunks::Draw(float hiddenBelow, const OcclusionGrid* occlusion) {
         int32_t rangeEnd = -1;
         for (int32_t i = pass.firstChunk; i < pass.endChunk; ++i) {
             const Chunk& c = chunks_[i];
-            if (c.top < hiddenBelow || !(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f) ||
+            if (c.hi.y < hiddenBelow || !(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f) ||
                 (occlusion && occlusion->Hides(c.lo, c.hi)))
                 continue;
             ++met;

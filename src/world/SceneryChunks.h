@@ -57,8 +57,7 @@ class SceneryChunks {
         int32_t count = 0; // corners
         VECTOR3D centre;
         float radius = 0.0f;
-        float top = 0.0f; // highest y of its corners
-        VECTOR3D lo, hi;  // the box of its corners
+        VECTOR3D lo, hi; // the box of its corners
     };
     struct Pass {
         unsigned int texture = 0;
