@@ -21,8 +21,10 @@ struct Texture;
 
 class SceneryChunks {
   public:
-    // Largest x and z extent of a chunk, in world units.
-    static constexpr float kChunkSpan = 100.0f;
+    // Largest x and z extent of a chunk, in world units: one cell of the snowfield's grid.  The
+    // finer the chunks, the more of the ground behind buildings is left unsent; below a cell
+    // nothing more is gained.
+    static constexpr float kChunkSpan = 40.0f;
 
     SceneryChunks() = default;
     ~SceneryChunks() = default; // the owner calls Release with the context current
