@@ -322,7 +322,7 @@ std::string UsageText() {
          "  --data DIR            resource folder (else $TINSELGROVE_DATA, the build tree's data,\n"
          "                        or the installed share folder)\n"
          "  --fps                 draw the frame rate and CPU load in the bottom-left corner\n"
-         "  --seed N              seed the random choices (same seed, same pictures)\n"
+         "  --seed N              seed the random choices (a headless run repeats exactly)\n"
          "  --delay USEC          pause after each frame, as XScreenSaver's hacks do (the frame\n"
          "                        rate stays at most --max-fps)\n"
          "  --display NAME        the X display to use\n"
