@@ -82,8 +82,12 @@ void BM_Frame(benchmark::State& state) {
     const double dt = TinselgroveView::kAnimationInterval;
     // Set-up, the driver's shader compiles and the 14 s intro stay out of the timing (a
     // screensaver runs for hours); they run on a tiny viewport to keep the benchmark short.
+    // TG_FRAME_BENCH_FROM sets where in the film timing starts (seconds; 0 times the intro).
+    int from = 15;
+    if (const char* text = std::getenv("TG_FRAME_BENCH_FROM"))
+        from = std::clamp(static_cast<int>(std::strtol(text, nullptr, 10)), 0, 3600);
     view.setFrameSize(64, 36);
-    for (int i = 0; i < 35 * 15; ++i)
+    for (int i = 0; i < 35 * from; ++i)
         view.animateFixedStep(dt);
     view.setFrameSize(w, h);
     for (int i = 0; i < 10; ++i)

@@ -38,13 +38,14 @@ void ShareTexture(const Texture& from, Texture* to) {
     to->height = from.height;
     to->textureId = from.textureId;
     to->format = from.format;
+    to->alphaBox = from.alphaBox;
     to->ownsName = false;
 }
 
 Texture::Texture(Texture&& other) noexcept
     : pixels(std::move(other.pixels)), bitsPerPixel(other.bitsPerPixel), width(other.width),
       height(other.height), textureId(std::exchange(other.textureId, 0u)), format(other.format),
-      ownsName(std::exchange(other.ownsName, true)) {}
+      alphaBox(other.alphaBox), ownsName(std::exchange(other.ownsName, true)) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
     if (this != &other) {
@@ -56,6 +57,7 @@ Texture& Texture::operator=(Texture&& other) noexcept {
         height = other.height;
         textureId = std::exchange(other.textureId, 0u);
         format = other.format;
+        alphaBox = other.alphaBox;
         ownsName = std::exchange(other.ownsName, true);
     }
     return *this;

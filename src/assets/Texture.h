@@ -9,6 +9,12 @@
 constexpr uint32_t kTextureRGB = 0x1907;
 constexpr uint32_t kTextureRGBA = 0x1908;
 
+// A rectangle of texels: columns [x0, x1) and rows [y0, y1), rows counted from the bottom.
+struct TexelRect {
+    uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 struct Texture {
     Texture() = default;
     // Releases `pixels` and deletes the OpenGL texture (needs the context current when
@@ -27,6 +33,10 @@ struct Texture {
     uint32_t height = 0;
     uint32_t textureId = 0; // OpenGL texture name, 0 when none
     uint32_t format = 0;    // kTextureRGB or kTextureRGBA: layout of `pixels`
+    // The smallest rectangle holding every texel whose alpha is not 0, set when the texture is
+    // built (empty before, and when every texel is clear): blended quads can leave out what
+    // would blend nothing.
+    TexelRect alphaBox;
     // False for a record that shows another's texture (ShareTexture): the other deletes it.
     bool ownsName = true;
 };

@@ -17,8 +17,37 @@ uint64_t PixelCount(const Texture& t) {
     return uint64_t(t.width) * t.height;
 }
 
+// The smallest rectangle holding every texel of `rgba` whose alpha is not 0.  A row is scanned
+// only until its first and last such texels are known to lie within the rectangle so far, so an
+// opaque image costs one texel or two a row.
+TexelRect AlphaBox(const unsigned char* rgba, uint32_t w, uint32_t h) {
+    TexelRect box{w, 0, 0, 0};
+    bool any = false;
+    for (uint32_t y = 0; y < h; ++y) {
+        const unsigned char* alpha = rgba + uint64_t(y) * w * 4 + 3; // texel x at alpha[4 * x]
+        uint32_t first = 0;
+        while (first < w && alpha[4 * first] == 0)
+            ++first;
+        if (first == w)
+            continue;
+        const uint32_t stop = std::max(first, box.x1);
+        uint32_t last = w - 1;
+        while (last > stop && alpha[4 * last] == 0)
+            --last;
+        box.x0 = std::min(box.x0, first);
+        if (alpha[4 * last] != 0)
+            box.x1 = std::max(box.x1, last + 1);
+        if (!any)
+            box.y0 = y;
+        box.y1 = y + 1;
+        any = true;
+    }
+    return any ? box : TexelRect{};
+}
+
 // Generates and binds the texture name, uploads `rgba` and sets the fixed sampling state.
 void Upload(Texture* texture, const unsigned char* rgba) {
+    texture->alphaBox = AlphaBox(rgba, texture->width, texture->height);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, static_cast<GLsizei>(texture->width),
                  static_cast<GLsizei>(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -1,6 +1,7 @@
 // The two-dimensional layers over the world: sliding banners, the veil and the intro titles.
 // Float fields are stepped in double precision and stored back as float.
 #include "assets/Texture.h"
+#include "scene/Quads.h"
 #include "scene/SSMain.h"
 
 #include <GL/gl.h>
@@ -10,20 +11,6 @@
 #include <ctime>
 
 namespace {
-
-// One textured quad; texture coordinates (0,0) at the lower left, (1,1) at the upper right.
-void Quad(float x0, float y0, float x1, float y1) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x0, y0);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x1, y0);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x0, y1);
-    glEnd();
-}
 
 constexpr int kCornerBanner = 1;
 constexpr int kTitle = 2;
@@ -60,9 +47,12 @@ bool SSMAIN::VeilHidesWorld() const {
 void SSMAIN::DoOverlay() {
     if (!textures || textureCount < kLayerImageCount)
         return;
-    const auto bind = [this](uint32_t index) {
-        glBindTexture(GL_TEXTURE_2D,
-                      index < static_cast<uint32_t>(textureCount) ? textures[index].textureId : 0);
+    // Binds image `index` and draws it on the quad.
+    const auto image = [this](uint32_t index, float x0, float y0, float x1, float y1) {
+        if (index >= static_cast<uint32_t>(textureCount))
+            return;
+        glBindTexture(GL_TEXTURE_2D, textures[index].textureId);
+        BlendedQuad(textures[index], x0, y0, x1, y1);
     };
     const bool intro = !introDone;
     StepLayers();
@@ -83,14 +73,12 @@ void SSMAIN::DoOverlay() {
     // Both banners are drawn every frame; while hidden they lie off screen.
     glPushMatrix();
     glTranslatef(overlayPos.x, overlayPos.y, 0.0f);
-    bind(kCornerBanner);
-    Quad(0.0f, 0.0f, 256.0f, 32.0f);
+    image(kCornerBanner, 0.0f, 0.0f, 256.0f, 32.0f);
     glPopMatrix();
 
     glPushMatrix();
     glTranslated(width * 0.5 - 256.0, overlayPos.y, 0.0);
-    bind(overlayImage);
-    Quad(0.0f, 0.0f, 512.0f, 32.0f);
+    image(overlayImage, 0.0f, 0.0f, 512.0f, 32.0f);
     glPopMatrix();
 
     // From here one unit is 1/1024 of the width and 1/768 of the height.
@@ -100,15 +88,20 @@ void SSMAIN::DoOverlay() {
     if (veilAlpha > 0.0f) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
-        glColor4f(0.0f, 0.0f, 0.0f, veilAlpha);
-        glDisable(GL_TEXTURE_2D);
-        Quad(0.0f, 0.0f, 1024.0f, 768.0f);
-        glEnable(GL_TEXTURE_2D);
+        if (veilAlpha >= 1.0f) {
+            // Opaque, the veil leaves every pixel of the view black (alpha 1): clearing them
+            // gives the same pixels without shading and blending each one.
+            ClearViewport(0.0f, 0.0f, 0.0f, 1.0f);
+        } else {
+            glColor4f(0.0f, 0.0f, 0.0f, veilAlpha);
+            glDisable(GL_TEXTURE_2D);
+            Quad(0.0f, 0.0f, 1024.0f, 768.0f);
+            glEnable(GL_TEXTURE_2D);
+        }
         glColor4f(1.0f, 1.0f, 1.0f, veilAlpha);
         glPushMatrix();
         glTranslatef(0.0f, 352.0f, 0.0f);
-        bind(overlayImage);
-        Quad(0.0f, 0.0f, 1024.0f, 64.0f);
+        image(overlayImage, 0.0f, 0.0f, 1024.0f, 64.0f);
         glPopMatrix();
         glDisable(GL_BLEND);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -128,22 +121,27 @@ void SSMAIN::DrawIntro() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
 
-    // Title centred at 80 % of the height, subtitle at 25 %.
-    glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, textures[kTitle].textureId);
-    glTranslatef(512.0f, 614.4f, 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, titleAlpha);
-    glScalef(2.0f, 2.0f, 1.0f);
-    Quad(-128.0f, -32.0f, 128.0f, 32.0f);
-    glPopMatrix();
+    // Title centred at 80 % of the height, subtitle at 25 %.  At an opacity of 0 or less (the
+    // colour clamps it to 0) a text would blend nothing, so it is not drawn.
+    if (titleAlpha > 0.0f) {
+        glPushMatrix();
+        glBindTexture(GL_TEXTURE_2D, textures[kTitle].textureId);
+        glTranslatef(512.0f, 614.4f, 0.0f);
+        glColor4f(1.0f, 1.0f, 1.0f, titleAlpha);
+        glScalef(2.0f, 2.0f, 1.0f);
+        BlendedQuad(textures[kTitle], -128.0f, -32.0f, 128.0f, 32.0f);
+        glPopMatrix();
+    }
 
-    glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, textures[kSubtitle].textureId);
-    glTranslated(1024.0 * introSlide * -0.5 + 1024.0, 192.0, 0.0);
-    glColor4f(1.0f, 1.0f, 1.0f, subtitleAlpha);
-    glScalef(2.0f, 2.0f, 1.0f);
-    Quad(-128.0f, -64.0f, 128.0f, 64.0f);
-    glPopMatrix();
+    if (subtitleAlpha > 0.0f) {
+        glPushMatrix();
+        glBindTexture(GL_TEXTURE_2D, textures[kSubtitle].textureId);
+        glTranslated(1024.0 * introSlide * -0.5 + 1024.0, 192.0, 0.0);
+        glColor4f(1.0f, 1.0f, 1.0f, subtitleAlpha);
+        glScalef(2.0f, 2.0f, 1.0f);
+        BlendedQuad(textures[kSubtitle], -128.0f, -64.0f, 128.0f, 64.0f);
+        glPopMatrix();
+    }
 
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);

@@ -10,7 +10,8 @@ void ONESLEIGH::Draw() {
     if (!model || !textures)
         return;
 
-    glEnable(GL_BLEND);
+    // The team is opaque (its atlas and its colour have alpha 1), so blending it would give
+    // the same pixels at the cost of reading each one back; only the ribbon blends.
     glPushMatrix();
     glTranslatef(pos.x, pos.y, pos.z);
 
@@ -39,6 +40,7 @@ void ONESLEIGH::Draw() {
     glPopMatrix();
 
     if (wantTrail && trailA && trailB) {
+        glEnable(GL_BLEND);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
@@ -52,9 +54,8 @@ void ONESLEIGH::Draw() {
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_LIGHTING);
         glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
     }
-
-    glDisable(GL_BLEND);
 }
 
 void ONESLEIGH::Cleanup() {

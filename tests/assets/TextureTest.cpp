@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -175,6 +177,54 @@ TEST_F(TextureTest, DestructionDeletesTheGLTexture) {
     EXPECT_FALSE(glIsTexture(name));
 }
 
+// RGBA pixels, bottom row first, clear except alpha 9 at the texels listed.
+Bytes Inked(uint32_t width, uint32_t height, const std::vector<std::pair<uint32_t, uint32_t>>& at) {
+    Bytes rgba(size_t(width) * height * 4, 60);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 0;
+    for (auto [x, y] : at)
+        rgba[(size_t(y) * width + x) * 4 + 3] = 9;
+    return rgba;
+}
+
+TEST_F(TextureTest, AlphaBoxHoldsEveryTexelThatIsNotClear) {
+    struct Case {
+        const char* what;
+        Bytes pixels;
+        uint32_t width, height, bits;
+        int mode;
+        TexelRect box;
+    };
+    const Case cases[] = {
+        {"opaque", Bytes(4 * 3 * 3, 7), 4, 3, 24, 0, {0, 0, 4, 3}},
+        {"colour key", kKeyed, 3, 1, 24, 1, {1, 0, 2, 1}},
+        {"all clear", Inked(5, 4, {}), 5, 4, 32, 0, {0, 0, 0, 0}},
+        {"one texel", Inked(5, 4, {{2, 1}}), 5, 4, 32, 0, {2, 1, 3, 2}},
+        {"opposite corners", Inked(5, 4, {{0, 3}, {4, 0}}), 5, 4, 32, 0, {0, 0, 5, 4}},
+        // Rows that lie within the box so far and rows that widen it on either side.
+        {"inner row after outer", Inked(6, 5, {{3, 1}, {1, 3}, {2, 2}}), 6, 5, 32, 0, {1, 1, 4, 4}},
+        {"wider later row",
+         Inked(6, 5, {{2, 0}, {1, 2}, {5, 2}, {3, 3}}),
+         6,
+         5,
+         32,
+         0,
+         {1, 0, 6, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Texture t;
+        Fill(&t, c.pixels, c.width, c.height, c.bits);
+        ASSERT_TRUE(BuildTexture(&t, c.mode));
+        const TexelRect& box = t.alphaBox;
+        EXPECT_EQ(box.Empty(), c.box.Empty());
+        if (!c.box.Empty()) {
+            EXPECT_EQ((std::vector<uint32_t>{box.x0, box.y0, box.x1, box.y1}),
+                      (std::vector<uint32_t>{c.box.x0, c.box.y0, c.box.x1, c.box.y1}));
+        }
+    }
+}
+
 TEST_F(TextureTest, MovingHandsOverTheTexture) {
     Texture a;
     Fill(&a, kKeyed, 3, 1, 24);
@@ -187,6 +237,10 @@ TEST_F(TextureTest, MovingHandsOverTheTexture) {
     c = std::move(b);
     EXPECT_EQ(c.textureId, name);
     EXPECT_TRUE(glIsTexture(name));
+    EXPECT_EQ(c.alphaBox.x1, 3u) << "the box goes with the texture";
+    Texture shared;
+    ShareTexture(c, &shared);
+    EXPECT_EQ(shared.alphaBox.x1, 3u);
 }
 
 TEST(TextureNoGLTest, NeverBuiltTextureNeedsNoContext) {

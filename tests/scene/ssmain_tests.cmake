@@ -6,6 +6,7 @@ tg_add_test(NAME frameclock_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameClockTe
 tg_add_test(NAME ssmain_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SSMainTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/OverlayTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/QuadsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/ScenePackage.cpp
           ${CMAKE_SOURCE_DIR}/tests/world/WorldTestData.cpp
   LIBS tg_scene tg_packages tg_model tg_assets GL)
