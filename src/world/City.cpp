@@ -121,36 +121,49 @@ bool ONECITY::Setup(SETTINGS* settings) {
 }
 
 // The picture is that of the sky drawn first, then the city: the sky lies wholly behind the
-// city and neither blends, so the depth test gives the same pixels when the opaque city comes
-// first, and the sky's texels hidden by buildings and ground are then never shaded (the sky is
-// the dearest layer on a software rasteriser).  The blended glows still come after the sky.
+// city and neither blends nor writes depth, so each piece of it gives the same pixels whether
+// it comes first with no depth test (the city then covers it) or after the opaque city with
+// one (the city then hides it).  The sky is the dearest layer on a software rasteriser, and
+// the two cost differently: first, every pixel is shaded, even those the city will cover;
+// after, hidden pixels cost little but every pixel pays for the depth test.  So the pieces no
+// building stands in front of come first and the rest after.  The blended glows still come
+// after the sky.
 void ONECITY::Draw(int bgType) {
     if (!textures || textureCount <= kBlendedMaterial)
         return;
     // What the buildings hide (of one another, the scenery, the sky and the glows) is not sent.
     BeginOcclusionFromGL(occlusion);
-    blocks.Draw(&occlusion);
-    scenery.Draw(SceneryChunks::kNothingHidden, &occlusion);
+    blocks.Select(&occlusion);
+    // What the ground hides of the sky is not sent either: looking down, that is most of it.
+    VECTOR3D eye;
+    const float skyHidden = CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius)
+                                             : SceneryChunks::kNothingHidden;
     if (bgType > 0) {
-        // Everything drawn after the sky lies inside it, so its depth is never needed; its
-        // colour is white, so the texture alone gives the same pixels as modulating by it.
-        glDepthMask(GL_FALSE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glDisable(GL_LIGHTING);
-        // What the ground hides of the sky is not sent: looking down, that is most of it.
-        VECTOR3D eye;
-        sky.Draw(CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius)
-                                  : SceneryChunks::kNothingHidden,
-                 &occlusion);
-        glEnable(GL_LIGHTING);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        DrawSky(skyHidden, SceneryChunks::Among::kOpen);
+        glEnable(GL_DEPTH_TEST);
     }
+    blocks.DrawSelected();
+    scenery.Draw(SceneryChunks::kNothingHidden, &occlusion);
+    if (bgType > 0)
+        DrawSky(skyHidden, SceneryChunks::Among::kWalled);
     glBindTexture(GL_TEXTURE_2D, textures[kBlendedMaterial].textureId);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glow.Draw(SceneryChunks::kNothingHidden, &occlusion);
     glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void ONECITY::DrawSky(float hiddenBelow, SceneryChunks::Among among) {
+    // Everything drawn after the sky lies inside it, so its depth is never needed; its colour
+    // is white, so the texture alone gives the same pixels as modulating by it.
+    glDepthMask(GL_FALSE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_LIGHTING);
+    sky.Draw(hiddenBelow, &occlusion, among);
+    glEnable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDepthMask(GL_TRUE);
 }
 

@@ -39,8 +39,8 @@ class ONECITY {
     // 0), builds the boxes, blocks and chunks.  False when a package does not load, breaks
     // the city's layout rules, or memory runs out; what was made stays for Cleanup.
     bool Setup(SETTINGS* settings);
-    // Every frame after Setup succeeded: the sky when bgType > 0, then the city (drawn as
-    // opaque city, sky, blended city, which gives the same pixels).
+    // Every frame after Setup succeeded: the sky when bgType > 0, then the city (drawn as open
+    // sky, opaque city, the rest of the sky, blended city, which gives the same pixels).
     void Draw(int bgType);
     // Releases models, textures, boxes, blocks and chunks; safe to call again.
     void Cleanup();
@@ -58,4 +58,9 @@ class ONECITY {
     float skyRadius = 0.0f;            // the dome's farthest corner from the y axis
     int32_t numBuildings = 0;          // entries of buildings
     BUILDING_BOX* buildings = nullptr; // one box per building group, in group order
+
+  private:
+    // The sky's chunks `among` those the frame's buildings stand in front of or not, below
+    // hiddenBelow left out; with the depth test as the caller set it.
+    void DrawSky(float hiddenBelow, SceneryChunks::Among among);
 };

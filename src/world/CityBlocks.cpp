@@ -80,6 +80,12 @@ void CityBlocks::Build(const MS3D& model, const std::vector<bool>& isBuilding,
 }
 
 int CityBlocks::Draw(OcclusionGrid* occlusion) {
+    const int picked = Select(occlusion);
+    DrawSelected();
+    return picked;
+}
+
+int CityBlocks::Select(OcclusionGrid* occlusion) {
     frustum_.ExtractFrustum();
     visible_.clear();
     for (int i = 0; i < static_cast<int>(blocks_.size()); ++i) {
@@ -90,7 +96,9 @@ int CityBlocks::Draw(OcclusionGrid* occlusion) {
     }
     std::sort(visible_.begin(), visible_.end(),
               [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
-    if (visible_.empty() || buffer_.empty())
+    if (buffer_.empty())
+        visible_.clear();
+    if (visible_.empty())
         return 0;
     if (occlusion && occlusion->ready())
         for (const Visible& v : visible_) {
@@ -104,6 +112,12 @@ int CityBlocks::Draw(OcclusionGrid* occlusion) {
                                           return occlusion->Hides(b.lo, b.hi);
                                       }),
                        visible_.end());
+    return static_cast<int>(visible_.size());
+}
+
+void CityBlocks::DrawSelected() {
+    if (visible_.empty() || buffer_.empty())
+        return;
     buffer_.BindArrays();
     const size_t materials = textures_.size();
     for (size_t material = 0; material < materials; ++material) {
@@ -122,7 +136,6 @@ int CityBlocks::Draw(OcclusionGrid* occlusion) {
         buffer_.DrawRanges(firsts_.data(), counts_.data(), n);
     }
     CornerBuffer::UnbindArrays();
-    return static_cast<int>(visible_.size());
 }
 
 void CityBlocks::Release() {

@@ -35,11 +35,15 @@ class CityBlocks {
     // order; a material past it binds no texture.
     void Build(const MS3D& model, const std::vector<bool>& isBuilding, const Texture* textures,
                int textureCount);
-    // Every frame, with the view's projection and modelview matrices current.  With occlusion
-    // (begun for this frame), first gives it the walls of every block in view, then leaves out
-    // the blocks they hide; it can then serve what is drawn after the buildings.  Allocates
-    // nothing.  Returns the number of blocks drawn.
+    // Every frame, with the view's projection and modelview matrices current: Select, then
+    // DrawSelected.  Allocates nothing.  Returns the number of blocks drawn.
     int Draw(OcclusionGrid* occlusion = nullptr);
+    // Picks the blocks in view.  With occlusion (begun for this frame), first gives it the walls
+    // of every block in view, then leaves out the blocks they hide; it can then serve what is
+    // drawn before or after the buildings.  Returns the number of blocks picked.
+    int Select(OcclusionGrid* occlusion = nullptr);
+    // Draws the blocks the last Select picked, nearest first.
+    void DrawSelected();
     // Deletes the buffer; safe to call again.
     void Release();
 

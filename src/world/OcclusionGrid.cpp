@@ -176,9 +176,8 @@ void OcclusionGrid::Cover(const Point* v, int n, const Point (*tris)[3], int tri
     }
 }
 
-bool OcclusionGrid::Hides(const VECTOR3D& lo, const VECTOR3D& hi) const {
-    if (!ready_)
-        return false;
+bool OcclusionGrid::CellsOf(const VECTOR3D& lo, const VECTOR3D& hi, Cells* cells,
+                            float* nearest) const {
     float minX = kInfinity, maxX = -kInfinity, minY = kInfinity, maxY = -kInfinity;
     float minW = kInfinity;
     for (int k = 0; k < 8; ++k) {
@@ -195,6 +194,20 @@ bool OcclusionGrid::Hides(const VECTOR3D& lo, const VECTOR3D& hi) const {
     if (maxX + 1.0f < 0.0f || maxY + 1.0f < 0.0f || minX - 1.0f > static_cast<float>(width_) ||
         minY - 1.0f > static_cast<float>(height_))
         return false; // off the view: the frustum's business
+    const float cell = static_cast<float>(cell_);
+    cells->i0 = CellOf(minX - 1.0f, cell, columns_ - 1);
+    cells->i1 = CellOf(maxX + 1.0f, cell, columns_ - 1);
+    cells->j0 = CellOf(minY - 1.0f, cell, rows_ - 1);
+    cells->j1 = CellOf(maxY + 1.0f, cell, rows_ - 1);
+    *nearest = minW;
+    return true;
+}
+
+bool OcclusionGrid::Hides(const VECTOR3D& lo, const VECTOR3D& hi) const {
+    Cells cells;
+    float minW = 0.0f;
+    if (!ready_ || !CellsOf(lo, hi, &cells, &minW))
+        return false;
     // Window depth of the box's nearest point, less a few steps of the depth buffer (equal
     // stored depths pass the test); a wall must lie nearer than that.
     const double n = near_, f = far_;
@@ -202,14 +215,21 @@ bool OcclusionGrid::Hides(const VECTOR3D& lo, const VECTOR3D& hi) const {
     if (!(depth > 0.0))
         return false;
     const float before = static_cast<float>(1.0 / (1.0 / n - depth * (1.0 / n - 1.0 / f)));
-    const float cell = static_cast<float>(cell_);
-    const int i0 = CellOf(minX - 1.0f, cell, columns_ - 1);
-    const int i1 = CellOf(maxX + 1.0f, cell, columns_ - 1);
-    const int j0 = CellOf(minY - 1.0f, cell, rows_ - 1);
-    const int j1 = CellOf(maxY + 1.0f, cell, rows_ - 1);
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i)
+    for (int j = cells.j0; j <= cells.j1; ++j)
+        for (int i = cells.i0; i <= cells.i1; ++i)
             if (!(depth_[static_cast<size_t>(j) * columns_ + i] < before))
+                return false;
+    return true;
+}
+
+bool OcclusionGrid::Open(const VECTOR3D& lo, const VECTOR3D& hi) const {
+    Cells cells;
+    float minW = 0.0f;
+    if (!ready_ || !CellsOf(lo, hi, &cells, &minW))
+        return false;
+    for (int j = cells.j0; j <= cells.j1; ++j)
+        for (int i = cells.i0; i <= cells.i1; ++i)
+            if (depth_[static_cast<size_t>(j) * columns_ + i] < kInfinity)
                 return false;
     return true;
 }

@@ -31,6 +31,9 @@ class OcclusionGrid {
     void AddWalls(const VECTOR3D* corners, int count);
     // True when every pixel the box from lo to hi could cover lies behind a wall.
     bool Hides(const VECTOR3D& lo, const VECTOR3D& hi) const;
+    // True when no wall the grid holds covers a cell the box could cover (false when it cannot
+    // tell: not ready, or the box reaches the near plane or lies off the view).
+    bool Open(const VECTOR3D& lo, const VECTOR3D& hi) const;
     // False before Begin and after a projection it cannot read (nothing is then hidden).
     bool ready() const { return ready_; }
 
@@ -38,7 +41,14 @@ class OcclusionGrid {
     struct Point {
         float x, y, w; // pixels from the view's lower left corner; clip w (depth along the view)
     };
+    struct Cells {
+        int i0, i1, j0, j1; // columns i0..i1 and rows j0..j1
+    };
     Point Project(const VECTOR3D& p) const;
+    // The cells the box could cover, with a pixel to spare, and the distance along the view to
+    // its nearest corner; false when it reaches the eye's side of the near plane or lies off the
+    // view.
+    bool CellsOf(const VECTOR3D& lo, const VECTOR3D& hi, Cells* cells, float* nearest) const;
     // The triangle's corners on the screen; false when it faces away or may be clipped.
     bool Facing(const VECTOR3D* corners, Point* out) const;
     // Marks the cells wholly inside the convex counter-clockwise polygon v[0..n), its surface

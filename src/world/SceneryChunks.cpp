@@ -96,7 +96,7 @@ void SceneryChunks::BuildGroup(const MS3D& model, int group) {
     Upload(corners);
 }
 
-int SceneryChunks::Draw(float hiddenBelow, const OcclusionGrid* occlusion) {
+int SceneryChunks::Draw(float hiddenBelow, const OcclusionGrid* occlusion, Among among) {
     if (buffer_.empty())
         return 0;
     frustum_.ExtractFrustum();
@@ -110,6 +110,9 @@ int SceneryChunks::Draw(float hiddenBelow, const OcclusionGrid* occlusion) {
             const Chunk& c = chunks_[i];
             if (c.hi.y < hiddenBelow || !(frustum_.SphereInFrustum(c.centre, c.radius) > 0.0f) ||
                 (occlusion && occlusion->Hides(c.lo, c.hi)))
+                continue;
+            if (among != Among::kAll &&
+                (occlusion && occlusion->Open(c.lo, c.hi)) != (among == Among::kOpen))
                 continue;
             ++met;
             if (c.first == rangeEnd) {

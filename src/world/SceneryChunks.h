@@ -45,9 +45,13 @@ class SceneryChunks {
     // bound.  Leaves no client array enabled and no buffer bound, and allocates nothing.
     // Chunks wholly below the height hiddenBelow, which the caller knows to be hidden, are left
     // out too, and so are those that occlusion (when given, begun for this frame) finds behind
-    // its walls.  Returns the number of chunks drawn.
+    // its walls.  `among` picks the chunks no wall of occlusion lies in front of (kOpen: none
+    // without occlusion) or the others (kWalled); kAll takes both.  Returns the number of
+    // chunks drawn.
     static constexpr float kNothingHidden = -1e30f;
-    int Draw(float hiddenBelow = kNothingHidden, const OcclusionGrid* occlusion = nullptr);
+    enum class Among { kAll, kOpen, kWalled };
+    int Draw(float hiddenBelow = kNothingHidden, const OcclusionGrid* occlusion = nullptr,
+             Among among = Among::kAll);
     // Deletes the buffer; safe to call again.
     void Release();
 

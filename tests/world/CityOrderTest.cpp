@@ -1,6 +1,7 @@
-// The city draws its visible blocks of buildings nearest first, then the visible chunks of its
-// other opaque groups (material by material, each in its stored order), the sky, and its
-// blended pass last, so that the sky is not shaded where buildings hide it and what the view
+// The city draws the sky's chunks no building stands in front of (with no depth test), its
+// visible blocks of buildings nearest first, then the visible chunks of its other opaque groups
+// (material by material, each in its stored order), the rest of the sky, and its blended pass
+// last, so that the sky is not shaded where buildings hide it and what the view
 // cannot see (of the city and of the sky, whether out of view, behind the ground or behind
 // buildings) is not drawn.  The picture must be the one of the plain
 // order (sky, then every opaque group in material order, then the blended pass) from every eye
@@ -146,6 +147,7 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
     int partSkyViews = 0;   // and some of the sky
     int groundHidesSky = 0; // views where the ground is known to hide some of the sky in view
     int wallsHide = 0;      // views where buildings are known to hide blocks or scenery in view
+    int skySplit = 0;       // views with sky both before the buildings and after them
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "eye " << v[0].x << "," << v[0].y << "," << v[0].z);
         Prepare(v[0], v[1]);
@@ -155,6 +157,12 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         const int blocksInView = city.blocks.Draw();
         wallsHide += city.blocks.Draw(&city.occlusion) < blocksInView ||
                      city.scenery.Draw(SceneryChunks::kNothingHidden, &city.occlusion) < met;
+        const int open = city.sky.Draw(SceneryChunks::kNothingHidden, &city.occlusion,
+                                       SceneryChunks::Among::kOpen);
+        const int walled = city.sky.Draw(SceneryChunks::kNothingHidden, &city.occlusion,
+                                         SceneryChunks::Among::kWalled);
+        EXPECT_EQ(open + walled, city.sky.Draw(SceneryChunks::kNothingHidden, &city.occlusion));
+        skySplit += open > 0 && walled > 0;
         const int skyMet = city.sky.Draw();
         partSkyViews += skyMet > 0 && skyMet < city.sky.chunkCount();
         VECTOR3D eye;
@@ -196,6 +204,7 @@ TEST_P(CityOrderBackground, GivesThePlainOrdersPicture) {
         EXPECT_GE(partSkyViews, 3);
         if (baked) {
             EXPECT_GE(groundHidesSky, 3);
+            EXPECT_GE(skySplit, 2);
         }
     }
     if (baked) {
