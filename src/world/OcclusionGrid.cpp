@@ -215,21 +215,19 @@ bool OcclusionGrid::Hides(const VECTOR3D& lo, const VECTOR3D& hi) const {
     if (!(depth > 0.0))
         return false;
     const float before = static_cast<float>(1.0 / (1.0 / n - depth * (1.0 / n - 1.0 / f)));
-    for (int j = cells.j0; j <= cells.j1; ++j)
-        for (int i = cells.i0; i <= cells.i1; ++i)
-            if (!(depth_[static_cast<size_t>(j) * columns_ + i] < before))
-                return false;
-    return true;
+    return EveryCell(cells, before, true);
 }
 
 bool OcclusionGrid::Open(const VECTOR3D& lo, const VECTOR3D& hi) const {
     Cells cells;
     float minW = 0.0f;
-    if (!ready_ || !CellsOf(lo, hi, &cells, &minW))
-        return false;
+    return ready_ && CellsOf(lo, hi, &cells, &minW) && EveryCell(cells, kInfinity, false);
+}
+
+bool OcclusionGrid::EveryCell(const Cells& cells, float depth, bool nearer) const {
     for (int j = cells.j0; j <= cells.j1; ++j)
         for (int i = cells.i0; i <= cells.i1; ++i)
-            if (depth_[static_cast<size_t>(j) * columns_ + i] < kInfinity)
+            if ((depth_[static_cast<size_t>(j) * columns_ + i] < depth) != nearer)
                 return false;
     return true;
 }

@@ -49,6 +49,9 @@ class OcclusionGrid {
     // its nearest corner; false when it reaches the eye's side of the near plane or lies off the
     // view.
     bool CellsOf(const VECTOR3D& lo, const VECTOR3D& hi, Cells* cells, float* nearest) const;
+    // True when the wall in every one of the cells lies nearer than depth (nearer), or in none
+    // of them (!nearer); a cell with no wall holds +infinity.
+    bool EveryCell(const Cells& cells, float depth, bool nearer) const;
     // The triangle's corners on the screen; false when it faces away or may be clipped.
     bool Facing(const VECTOR3D* corners, Point* out) const;
     // Marks the cells wholly inside the convex counter-clockwise polygon v[0..n), its surface

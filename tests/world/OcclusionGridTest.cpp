@@ -114,6 +114,27 @@ TEST(OcclusionGrid, AWallCoversOnlyWholeCellsWithAPixelToSpare) {
     EXPECT_FALSE(grid.Hides({-4, -4, -20}, {9.9f, 4, -20}));
 }
 
+TEST(OcclusionGrid, OpenWhereNoWallCoversACellOfTheBox) {
+    struct Case {
+        const char* what;
+        VECTOR3D lo, hi;
+        bool open;
+    } cases[] = {
+        {"behind the wall", {-2, -2, -30}, {2, 2, -20}, false},
+        {"in front of it (whatever the depth, a wall is there)", {-2, -2, -8}, {2, 2, -6}, false},
+        {"beside it, over cells the wall only partly covers", {12, -2, -20}, {18, 2, -20}, true},
+        {"far from it", {-18, 12, -20}, {-12, 18, -20}, true},
+        {"reaching the eye's side of the near plane", {12, -2, -30}, {18, 2, 0.5f}, false},
+    };
+    const OcclusionGrid grid = GridWith(WallAt(-10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(grid.Open(c.lo, c.hi), c.open);
+    }
+    EXPECT_TRUE(GridWith({}).Open({-2, -2, -30}, {2, 2, -20})) << "no wall at all";
+    EXPECT_FALSE(OcclusionGrid().Open({-2, -2, -30}, {2, 2, -20})) << "not begun: cannot tell";
+}
+
 TEST(OcclusionGrid, AnythingButAPerspectiveViewHidesNothing) {
     EXPECT_FALSE(GridWith(WallAt(-10), false).ready());
     EXPECT_FALSE(GridWith(WallAt(-10), false).Hides({-2, -2, -30}, {2, 2, -20}));
