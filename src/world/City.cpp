@@ -136,8 +136,9 @@ void ONECITY::Draw(int bgType) {
     blocks.Select(&occlusion);
     // What the ground hides of the sky is not sent either: looking down, that is most of it.
     VECTOR3D eye;
-    const float skyHidden = CurrentEye(&eye) ? SkyHiddenBelow(eye, groundRadius, skyRadius)
-                                             : SceneryChunks::kNothingHidden;
+    const float skyHidden = bgType > 0 && CurrentEye(&eye)
+                                ? SkyHiddenBelow(eye, groundRadius, skyRadius)
+                                : SceneryChunks::kNothingHidden;
     if (bgType > 0) {
         glDisable(GL_DEPTH_TEST);
         DrawSky(skyHidden, SceneryChunks::Among::kOpen);
